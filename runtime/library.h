@@ -1,0 +1,71 @@
+// A module's clip library: symbols, sound classes and picture-holder classes, loaded from the
+// module's text files and validated at load.
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/symbol.h"
+
+namespace rt {
+
+class Clip;
+struct SoundAsset;
+
+using ClipFactory = std::function<std::shared_ptr<Clip>()>;
+
+// Code classes attached to symbols: a symbol whose linkage names a bound class is created as
+// an instance of that class.
+void bindClass(const std::string& className, ClipFactory factory);
+ClipFactory boundClass(const std::string& className);
+
+class Library : public std::enable_shared_from_this<Library> {
+ public:
+  // Loads assets/<module>/library.json (see docs/library-format.md). On failure returns null
+  // and sets `error` to a message naming the file, the symbol and the frame.
+  static std::shared_ptr<Library> load(const std::string& module, const std::string& assetsDir,
+                                       std::string* error);
+  // Parses a library from JSON text; `folder` is where its art and sounds are looked up.
+  static std::shared_ptr<Library> fromJson(const std::string& module, const std::string& folder,
+                                           const std::string& fileName, const std::string& text,
+                                           std::string* error);
+
+  const std::string& module() const { return module_; }
+  const std::string& folder() const { return folder_; }
+  // The symbol the module's main clip is made from.
+  const std::string& mainSymbol() const { return main_; }
+
+  const SymbolDef* symbol(const std::string& className) const;
+  bool has(const std::string& className) const;
+  // A fresh clip in its authored state (frame 1, created silently). Null, with a trace line,
+  // when the class is unknown. Picture-holder classes make empty clips.
+  std::shared_ptr<Clip> create(const std::string& className);
+  // A sound class's decoded asset, or null.
+  std::shared_ptr<SoundAsset> sound(const std::string& className) const;
+  // A path inside the module's assets folder.
+  std::string resolve(const std::string& relative) const;
+
+  // The library of the current scope's module (null outside any module).
+  static std::shared_ptr<Library> current();
+
+  // Turns a sound file into its decoded asset; on failure returns null and sets `error`.
+  // The sound system installs it. Without one, loading only checks that sound files exist
+  // and stores null assets.
+  using SoundDecoder =
+      std::function<std::shared_ptr<SoundAsset>(const std::string& path, std::string* error)>;
+  static void setSoundDecoder(SoundDecoder decoder);
+  static SoundDecoder soundDecoder();
+
+  // Used by the loader.
+  std::map<std::string, std::shared_ptr<SymbolDef>> symbols;
+  std::map<std::string, std::shared_ptr<SoundAsset>> sounds;
+  std::vector<std::string> pictureHolders;
+
+ private:
+  friend class LibraryParser;
+  std::string module_, folder_, main_;
+};
+
+}  // namespace rt

@@ -1,0 +1,163 @@
+#include "runtime/runtime.h"
+
+#include <cassert>
+#include <filesystem>
+
+#include "runtime/clip.h"
+#include "runtime/input.h"
+#include "runtime/module.h"
+#include "runtime/random.h"
+#include "runtime/sound.h"
+#include "runtime/store.h"
+#include "runtime/timer.h"
+#include "runtime/trace.h"
+#include "runtime/tween.h"
+
+namespace rt {
+
+namespace {
+Runtime* gRuntime = nullptr;
+}
+
+Runtime& Runtime::get() {
+  assert(gRuntime && "no runtime");
+  return *gRuntime;
+}
+bool Runtime::exists() { return gRuntime != nullptr; }
+
+Runtime::Runtime(RuntimeOptions opts) : opts_(std::move(opts)) {
+  gRuntime = this;
+  if (opts_.assetsDir.empty()) {
+    const char* env = std::getenv("ZORELLE_ASSETS");
+    opts_.assetsDir = env ? env : ZORELLE_SOURCE_DIR "/assets";
+  }
+  rootScope_ = Scope::make("root");
+  Scope::setProcess(rootScope_);
+  stage_ = std::make_shared<Stage>();
+  timers_ = std::make_unique<Timers>();
+  tweens_ = std::make_unique<TweenEngine>();
+  sound_ = std::make_unique<SoundSystem>();
+  random_ = std::make_unique<Random>(opts_.seed);
+  input_ = std::make_unique<Input>();
+  stores_ = std::make_unique<StoreSystem>(opts_.dataDir);
+  modules_ = std::make_unique<Modules>();
+  platform_ = std::make_unique<Platform>();
+}
+
+Runtime::~Runtime() {
+  if (stores_) stores_->flushAll();
+  rootScope_->cancel();
+  // Tear down in a safe order while the runtime is still reachable.
+  stage_->removeAllChildren();
+  frameSubs_.clear();
+  queue_.clear();
+  modules_.reset();
+  tweens_.reset();
+  sound_.reset();
+  timers_.reset();
+  input_.reset();
+  stage_.reset();
+  Scope::setProcess(Scope::make("process"));
+  gRuntime = nullptr;
+}
+
+void Runtime::post(std::function<void()> fn) { queue_.push_back({Scope::current(), std::move(fn)}); }
+
+void Runtime::postFromWorker(ScopeRef scope, std::function<void()> fn) {
+  std::lock_guard<std::mutex> lock(workerMutex_);
+  workerQueue_.push_back({std::move(scope), std::move(fn)});
+}
+
+void Runtime::queueInput(std::function<void()> fn) { queue_.push_back({rootScope_, std::move(fn)}); }
+
+void Runtime::onEnterFrame(ListenerKey key, std::function<void()> fn) {
+  for (auto& s : frameSubs_)
+    if (!s->removed && s->key == key) return;
+  frameSubs_.push_back(std::make_shared<FrameSub>(FrameSub{std::move(key), std::move(fn),
+                                                           Scope::current(), tick_, false}));
+}
+
+void Runtime::offEnterFrame(const ListenerKey& key) {
+  for (auto& s : frameSubs_)
+    if (s->key == key) s->removed = true;
+}
+
+bool Runtime::hasEnterFrame(const ListenerKey& key) const {
+  for (auto& s : frameSubs_)
+    if (!s->removed && s->key == key && s->scope->alive()) return true;
+  return false;
+}
+
+void Runtime::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  if (!active) stores_->flushAll();
+  Event e(active ? ev::kActivate : ev::kDeactivate);
+  stage_->EventSource::dispatch(e);
+}
+
+namespace {
+void advanceTree(Container& c) {
+  if (c.kind() == NodeKind::Clip) static_cast<Clip&>(c).advance();
+  // Children bottom to top, from a snapshot taken now.
+  auto kids = c.children();
+  for (auto& k : kids) {
+    if (k->parent() != &c || !k->isContainer()) continue;
+    advanceTree(*static_cast<Container*>(k.get()));
+  }
+}
+}  // namespace
+
+void Runtime::advanceClips() { advanceTree(*stage_); }
+
+void Runtime::enterFramePhase() {
+  // Subscriptions made during this tick wait for the next one.
+  auto subs = frameSubs_;
+  for (auto& s : subs) {
+    if (s->removed || s->madeTick == tick_) continue;
+    if (!s->scope->alive()) {
+      s->removed = true;
+      continue;
+    }
+    ScopeGuard g(s->scope);
+    auto fn = s->fn;
+    fn();
+  }
+  frameSubs_.erase(std::remove_if(frameSubs_.begin(), frameSubs_.end(),
+                                  [](auto& s) { return s->removed || !s->scope->alive(); }),
+                   frameSubs_.end());
+}
+
+void Runtime::step() {
+  ++tick_;
+  inTick_ = true;
+  // Phase 1: the queue as it stands now (what is posted meanwhile waits for the next tick).
+  {
+    std::lock_guard<std::mutex> lock(workerMutex_);
+    for (auto& d : workerQueue_) queue_.push_back(std::move(d));
+    workerQueue_.clear();
+  }
+  std::deque<Deferred> batch;
+  batch.swap(queue_);
+  for (auto& d : batch) {
+    if (!d.scope->alive()) continue;
+    ScopeGuard g(d.scope);
+    d.fn();
+  }
+  input_->endOfDelivery();
+  // Phase 2: clips.
+  advanceClips();
+  // Phase 3: per-frame subscribers.
+  enterFramePhase();
+  // Phase 4: timers.
+  timers_->fireDue();
+  // Phase 5: tweens.
+  tweens_->step();
+  // Phase 6: sound ends.
+  sound_->fireDue();
+  // Any store changed in this tick is written now.
+  stores_->flushChanged();
+  inTick_ = false;
+}
+
+}  // namespace rt

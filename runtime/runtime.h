@@ -1,0 +1,173 @@
+// The runtime: stage, virtual clock, the fixed order of one tick, and the subsystems.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "runtime/display.h"
+#include "runtime/events.h"
+#include "runtime/scope.h"
+
+namespace rt {
+
+class Timers;
+class TweenEngine;
+class SoundSystem;
+class Random;
+class Input;
+class StoreSystem;
+class Modules;
+class Services;
+class Renderer;
+class Platform;
+
+struct RuntimeOptions {
+  bool headless = true;
+  uint64_t seed = 1;
+  std::string assetsDir;  // default: <source>/assets
+  std::string dataDir;    // store folder; empty = per-user data folder
+  std::string services = "default";
+  std::string promoServer;  // empty = build setting
+};
+
+// Application services the platform provides (window, device). Headless: recorded only.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual void setKeepAwake(bool on) { keepAwake = on; }
+  virtual void setQuality(const std::string& q) { quality = q; }
+  virtual bool openLink(const std::string& url) {
+    openedLinks.push_back(url);
+    return true;
+  }
+  virtual void setCursorHand(bool hand) { cursorHand = hand; }
+  virtual void setPointerHidden(bool hidden) { pointerHidden = hidden; }
+  bool keepAwake = false;
+  std::string quality = "high";
+  bool cursorHand = false;
+  bool pointerHidden = false;
+  std::vector<std::string> openedLinks;
+};
+
+class Runtime {
+ public:
+  explicit Runtime(RuntimeOptions opts = {});
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  static Runtime& get();
+  static bool exists();
+
+  const RuntimeOptions& options() const { return opts_; }
+  const std::string& assetsDir() const { return opts_.assetsDir; }
+
+  // Virtual clock: tick k is at exactly k * 1000 / 60 ms. Boot runs at tick 0.
+  uint64_t tickCount() const { return tick_; }
+  double now() const { return tick_ * 1000.0 / 60.0; }
+  int64_t millis() const { return static_cast<int64_t>(tick_ * 1000 / 60); }
+  // True while phase `phase` of the current tick runs (for the "made this tick" rule).
+  bool inTick() const { return inTick_; }
+
+  Stage& stage() { return *stage_; }
+  std::shared_ptr<Stage> stageRef() { return stage_; }
+  const ScopeRef& rootScope() const { return rootScope_; }
+
+  // Deferred call: after the current handler returns, in phase 1 of the next tick, in
+  // posting order, in the scope current now.
+  void post(std::function<void()> fn);
+  // From any thread: runs in phase 1 of a later tick, in the given scope.
+  void postFromWorker(ScopeRef scope, std::function<void()> fn);
+
+  // Per-frame subscriptions (phase 3), in subscription order.
+  void onEnterFrame(ListenerKey key, std::function<void()> fn);
+  void offEnterFrame(const ListenerKey& key);
+  bool hasEnterFrame(const ListenerKey& key) const;
+
+  // Queue an input delivery for phase 1 (the window and the harness use this).
+  void queueInput(std::function<void()> fn);
+
+  Timers& timers() { return *timers_; }
+  TweenEngine& tweens() { return *tweens_; }
+  SoundSystem& sound() { return *sound_; }
+  Random& random() { return *random_; }
+  Input& input() { return *input_; }
+  StoreSystem& stores() { return *stores_; }
+  Modules& modules() { return *modules_; }
+  Platform& platform() { return *platform_; }
+  void setPlatform(std::unique_ptr<Platform> p) { platform_ = std::move(p); }
+
+  // One tick: phases 1 to 6 (rendering is the driver's business).
+  //   1. deliver the queue (input, posted completions, deferred calls), then update a drag;
+  //   2. advance playing clips and run the scripts of the frames entered;
+  //   3. per-frame subscribers;
+  //   4. due timers;
+  //   5. tweens;
+  //   6. due sound-complete notices;
+  //   and at the end, write any store that changed.
+  void step();
+  void run(int ticks) {
+    for (int i = 0; i < ticks && !exitRequested_; ++i) step();
+  }
+
+  // Leaving the application: ends the run after the current tick (stores written first).
+  void requestExit() { exitRequested_ = true; }
+  bool exitRequested() const { return exitRequested_; }
+
+  // Application lifecycle; only changes of state are notified.
+  void setActive(bool active);
+  bool active() const { return active_; }
+
+  // Clips that entered a frame this tick (go-to or creation) do not advance in phase 2.
+  uint64_t phaseSerial() const { return serial_; }
+
+ private:
+  void advanceClips();
+  void enterFramePhase();
+
+  RuntimeOptions opts_;
+  uint64_t tick_ = 0;
+  bool inTick_ = false;
+  uint64_t serial_ = 0;
+  bool exitRequested_ = false;
+  bool active_ = true;
+  ScopeRef rootScope_;
+  std::shared_ptr<Stage> stage_;
+
+  struct Deferred {
+    ScopeRef scope;
+    std::function<void()> fn;
+  };
+  std::deque<Deferred> queue_;
+  std::mutex workerMutex_;
+  std::vector<Deferred> workerQueue_;
+
+  struct FrameSub {
+    ListenerKey key;
+    std::function<void()> fn;
+    ScopeRef scope;
+    uint64_t madeTick;
+    bool removed = false;
+  };
+  std::vector<std::shared_ptr<FrameSub>> frameSubs_;
+
+  std::unique_ptr<Timers> timers_;
+  std::unique_ptr<TweenEngine> tweens_;
+  std::unique_ptr<SoundSystem> sound_;
+  std::unique_ptr<Random> random_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<StoreSystem> stores_;
+  std::unique_ptr<Modules> modules_;
+  std::unique_ptr<Platform> platform_;
+};
+
+// Shorthands for game code.
+inline Runtime& R() { return Runtime::get(); }
+inline int64_t millis() { return Runtime::get().millis(); }
+inline void post(std::function<void()> fn) { Runtime::get().post(std::move(fn)); }
+
+}  // namespace rt

@@ -1,0 +1,225 @@
+// Sounds and channels on the virtual clock.
+//
+// A channel's position and its end follow game time only: volume 0, a muted mix, a headless
+// run or a missing audio device change what is heard, never when a sound ends. The audio
+// backend only mixes what the game thread decided; it is told about starts, stops and volume
+// changes and never calls back into game code.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/events.h"
+#include "runtime/scope.h"
+
+namespace rt {
+
+// A decoded sound file: 16-bit signed samples, interleaved by channel.
+struct SoundAsset {
+  std::string className;  // the library class it was loaded for ("" when loaded directly)
+  std::string file;       // the path it was decoded from
+  double lengthMs = 0;    // frames / rate, from the decoded samples
+  std::vector<int16_t> pcm;
+  int rate = 44100;
+  int channels = 2;
+
+  size_t frames() const { return channels > 0 ? pcm.size() / static_cast<size_t>(channels) : 0; }
+};
+
+// Decodes an OGG Vorbis or a WAV (integer PCM of 8, 16, 24 or 32 bits, or 32-bit float) file.
+// The format is told by the file's first bytes, not its name. On failure returns null and
+// sets `error` to a message naming the file.
+std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string* error);
+
+class Channel;
+class SoundSystem;
+
+// Where the sound is heard. Calls come from the game thread only; an implementation that
+// mixes on another thread copies what it needs. Volume 0..1, pan -1 (left) .. 1 (right).
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  // Starts channel `id`: `passes` passes (at least 1), each from startMs to the end.
+  virtual void start(uint64_t id, const std::shared_ptr<const SoundAsset>& asset, double startMs,
+                     int passes, double volume, double pan) = 0;
+  // Silences channel `id` at once. Unknown or finished ids are ignored.
+  virtual void stop(uint64_t id) = 0;
+  // New volume and pan of channel `id`, from the next mixed block on.
+  virtual void setVolume(uint64_t id, double volume, double pan) = 0;
+  // The global mix applied over every channel.
+  virtual void setMix(double volume, double pan) = 0;
+};
+
+// No output at all (headless runs, no audio device).
+class NullAudioBackend : public AudioBackend {
+ public:
+  void start(uint64_t, const std::shared_ptr<const SoundAsset>&, double, int, double,
+             double) override {}
+  void stop(uint64_t) override {}
+  void setVolume(uint64_t, double, double) override {}
+  void setMix(double, double) override {}
+};
+
+// The test side: remembers every call, hears nothing.
+class RecordingAudioBackend : public AudioBackend {
+ public:
+  struct Play {
+    uint64_t id;
+    std::string className;
+    double startMs;
+    int passes;
+    double volume;
+    double pan;
+  };
+  struct VolumeChange {
+    uint64_t id;
+    double volume;
+    double pan;
+  };
+  void start(uint64_t id, const std::shared_ptr<const SoundAsset>& asset, double startMs,
+             int passes, double volume, double pan) override;
+  void stop(uint64_t id) override { stops.push_back(id); }
+  void setVolume(uint64_t id, double volume, double pan) override {
+    volumes.push_back({id, volume, pan});
+  }
+  void setMix(double volume, double pan) override {
+    mixVolume = volume;
+    mixPan = pan;
+  }
+  // Plays of one class, in order.
+  std::vector<Play> playsOf(const std::string& className) const;
+  void clear();
+
+  std::vector<Play> plays;
+  std::vector<uint64_t> stops;
+  std::vector<VolumeChange> volumes;
+  double mixVolume = 1, mixPan = 0;
+};
+
+// A playable sound: a library sound class or a decoded asset.
+class Sound : public std::enable_shared_from_this<Sound> {
+ public:
+  // The sound class `className` of the current scope's library; null (with a trace line)
+  // when there is no such class.
+  static std::shared_ptr<Sound> fromLibrary(const std::string& className);
+  static std::shared_ptr<Sound> fromAsset(std::shared_ptr<SoundAsset> asset);
+  explicit Sound(std::shared_ptr<SoundAsset> asset);
+
+  const std::string& className() const;
+  const std::shared_ptr<SoundAsset>& asset() const { return asset_; }
+  // The decoded length, unless a test overrode the length of this class.
+  double lengthMs() const;
+
+  // Starts a channel in the current scope. `passes` is the total number of passes (0 and 1
+  // both mean once); each pass plays from startMs to the end. Volume and pan given here are
+  // heard from the first sample on. Never returns null: in a cancelled scope the channel is
+  // born stopped.
+  std::shared_ptr<Channel> play(double startMs = 0, int passes = 1, double volume = 1,
+                                double pan = 0);
+
+ private:
+  std::shared_ptr<SoundAsset> asset_;
+};
+
+using SoundRef = std::shared_ptr<Sound>;
+
+// One playing of a sound. Sends "soundComplete" (not bubbling, `payload` = the channel) at
+// start + passes x (length - startMs), in tick phase 6, never in the tick it was started.
+class Channel : public EventSource, public std::enable_shared_from_this<Channel> {
+ public:
+  // Silences the channel; no notice follows. Idempotent.
+  void stop();
+  // Milliseconds within the current pass, following game time; frozen at stop(); the
+  // sound's length once the last pass has run out.
+  double position() const;
+  double volume() const { return volume_; }
+  void setVolume(double v);
+  double pan() const { return pan_; }
+  void setPan(double p);
+  // True from play() until stop() or the complete notice.
+  bool playing() const { return state_ == State::Playing; }
+
+  uint64_t id() const { return id_; }
+  const std::string& soundClass() const { return sound_->className(); }
+  double startMs() const { return startMs_; }
+  int passes() const { return passes_; }
+  double lengthMs() const { return length_; }
+  // Game time (ms) the complete notice is due.
+  double endTime() const { return due_; }
+  const ScopeRef& scope() const { return scope_; }
+
+  Channel(std::shared_ptr<Sound> sound, double startMs, int passes);
+  ~Channel() override;
+
+ private:
+  friend class Sound;
+  friend class SoundSystem;
+  enum class State { Playing, Stopped, Completed };
+  // Position at game time `now` as if still playing.
+  double positionAt(double now) const;
+  // Leaves the playing state: drops the scope hook and the link to the system.
+  void finish(State s);
+
+  std::shared_ptr<Sound> sound_;
+  uint64_t id_ = 0;
+  double startMs_, length_ = 0, startTime_ = 0, due_ = 0;
+  int passes_;
+  double volume_ = 1, pan_ = 0;
+  double frozen_ = 0;
+  State state_ = State::Playing;
+  uint64_t startTick_ = 0;
+  uint64_t seq_ = 0;
+  ScopeRef scope_;
+  uint64_t cancelHook_ = 0;
+  SoundSystem* system_ = nullptr;  // while playing
+};
+
+using ChannelRef = std::shared_ptr<Channel>;
+
+// The engine: keeps playing channels, fires their ends in tick phase 6 (due-time order, ties
+// in creation order) and holds the global mix and the audio backend.
+class SoundSystem {
+ public:
+  SoundSystem();
+  ~SoundSystem();
+  SoundSystem(const SoundSystem&) = delete;
+  SoundSystem& operator=(const SoundSystem&) = delete;
+
+  void fireDue();
+
+  void setBackend(std::unique_ptr<AudioBackend> backend);
+  AudioBackend& backend() { return *backend_; }
+  // Installs a recording backend (keeping one already installed) and returns it.
+  RecordingAudioBackend& recorder();
+
+  // Global mix: volume 0..1, pan -1..1. Channels go on and end while the mix is at 0.
+  void setMixVolume(double v);
+  double mixVolume() const { return mixVolume_; }
+  void setMixPan(double p);
+  double mixPan() const { return mixPan_; }
+
+  // Tests and the harness: every sound of `className` lasts `ms` from now on (channels
+  // already playing keep their length).
+  void overrideLength(const std::string& className, double ms);
+  void clearLengthOverrides() { overrides_.clear(); }
+  std::optional<double> lengthOverride(const std::string& className) const;
+
+  // Channels playing now (started and neither stopped nor complete).
+  size_t playingCount() const;
+
+ private:
+  friend class Channel;
+  friend class Sound;
+  void add(const std::shared_ptr<Channel>& c);
+
+  std::unique_ptr<AudioBackend> backend_;
+  std::vector<std::shared_ptr<Channel>> playing_;
+  std::map<std::string, double> overrides_;
+  double mixVolume_ = 1, mixPan_ = 0;
+  uint64_t nextId_ = 0;
+};
+
+}  // namespace rt
