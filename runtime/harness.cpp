@@ -157,8 +157,8 @@ Result Harness::boot(const std::string& rootModule) {
   return ok();
 }
 
-void Harness::ticks(int n) {
-  for (int i = 0; i < n && !R().exitRequested(); ++i) R().step();
+void Harness::ticks(int64_t n) {
+  for (int64_t i = 0; i < n && !R().exitRequested(); ++i) R().step();
 }
 
 void Harness::advanceMs(double ms) {
@@ -557,7 +557,7 @@ Result Harness::runStep(const ScriptStep& step) {
   }
   if (verb == "ticks") {
     if (!need(1, 1) || !parseInt(a[1], &i1) || i1 < 0) return usage("ticks N");
-    ticks(static_cast<int>(i1));
+    ticks(i1);
     return ok();
   }
   if (verb == "wait") {

@@ -59,7 +59,7 @@ class Harness {
   // Boots the root module (its main clip on the stage, its main class built). Once a run.
   Result boot(const std::string& rootModule);
   // Runs n ticks (fewer if the application asks to exit).
-  void ticks(int n);
+  void ticks(int64_t n);
   // Runs ceil(ms * 60 / 1000) ticks.
   void advanceMs(double ms);
   // Ticks until `pred` holds, at most ceil(timeoutMs * 60 / 1000) ticks. A predicate that

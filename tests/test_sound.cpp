@@ -195,7 +195,9 @@ TEST_F(SoundTest, PositionFollowsGameTimeAndFreezesAtStop) {
     SCOPED_TRACE("tick " + std::to_string(p.tick));
     EXPECT_NEAR(ch->position(), p.pos, 1e-5);
     if (p.tick == 30) stopped->stop();
-    if (p.tick >= 30) EXPECT_NEAR(stopped->position(), 500, 1e-6);
+    if (p.tick >= 30) {
+      EXPECT_NEAR(stopped->position(), 500, 1e-6);
+    }
   }
   EXPECT_FALSE(ch->playing());
 }

@@ -320,7 +320,7 @@ TEST_F(TweenTest, PauseDuringTheDelayLengthensIt) {
   t->pause();
   R.run(10);
   t->resume();
-  R.run(30);  // 40 ticks of delay have passed, 10 of them paused
+  R.run(20);  // tick 40: the 30-tick delay plus the 10 paused ticks have just passed
   EXPECT_EQ(updates, 0);
   R.run(1);
   EXPECT_EQ(updates, 1);
