@@ -387,7 +387,10 @@ void quadExtremes(double p0, double p1, double p2, double& lo, double& hi) {
 }  // namespace
 
 Rect Graphics::bounds() const {
-  Rect r;
+  if (boundsVersion_ == version_) return bounds_;
+  boundsVersion_ = version_;
+  Rect& r = bounds_;
+  r = Rect{};
   double pen = -1;  // stroke thickness, -1 = no line
   double cx = 0, cy = 0;
   auto addBox = [&](double l, double t, double rr, double b) {

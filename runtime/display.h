@@ -309,6 +309,8 @@ class Graphics {
  private:
   std::vector<PathCmd> cmds_;
   uint64_t version_ = 0;
+  mutable Rect bounds_;
+  mutable uint64_t boundsVersion_ = UINT64_MAX;
 };
 
 class Shape : public DisplayObject {
@@ -320,7 +322,12 @@ class Shape : public DisplayObject {
   }
   const Graphics& graphics() const { return g_; }
   Rect contentBounds() const override { return g_.bounds(); }
-  bool coversLocal(Point p) const override { return g_.fillContains(p); }
+  bool coversLocal(Point p) const override {
+    // The path's box is cheap; the exact fill test only runs inside it.
+    Rect b = g_.bounds();
+    if (p.x < b.left() || p.x > b.right() || p.y < b.top() || p.y > b.bottom()) return false;
+    return g_.fillContains(p);
+  }
 
  private:
   Graphics g_;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -67,11 +68,12 @@ struct LoadError {
 
 // Where a problem is: the file, and if known the symbol and the frame.
 struct Where {
+  static constexpr int kNoFrame = INT32_MIN;
   std::string file;
   std::string symbol;
-  int frame = 0;
+  int frame = kNoFrame;
 
-  Where(std::string f, std::string s = "", int fr = 0)
+  Where(std::string f, std::string s = "", int fr = kNoFrame)
       : file(std::move(f)), symbol(std::move(s)), frame(fr) {}
 
   Where at(int f) const {
@@ -85,7 +87,7 @@ struct Where {
   std::string m = w.file + ": ";
   if (!w.symbol.empty()) {
     m += "symbol \"" + w.symbol + "\"";
-    if (w.frame > 0) m += ", frame " + std::to_string(w.frame);
+    if (w.frame != Where::kNoFrame) m += ", frame " + std::to_string(w.frame);
     m += ": ";
   }
   throw LoadError{m + what};
@@ -295,7 +297,7 @@ bool pngExtents(const std::string& path, Rect* out, std::string* err) {
   std::ifstream in(path, std::ios::binary);
   unsigned char b[24];
   if (!in.read(reinterpret_cast<char*>(b), sizeof b)) {
-    *err = "is too short for a PNG";
+    *err = "is not a PNG";
     return false;
   }
   static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -699,7 +701,7 @@ class LibraryParser {
       }
       if (s.first > s.last) fail(w.at(s.first), me + " has frames " + frames(s) + ": first after last");
       if (s.first < 1 || s.last > def.totalFrames)
-        fail(w.at(std::max(s.first, 1)), me + " has frames " + frames(s) +
+        fail(w.at(s.first), me + " has frames " + frames(s) +
                                              ", outside the symbol's frames 1-" +
                                              std::to_string(def.totalFrames));
     }

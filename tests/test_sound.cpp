@@ -132,7 +132,9 @@ TEST_F(SoundTest, StopGivesNoNoticeAlsoFromAnEarlierHandlerOfTheSameTick) {
   EXPECT_EQ(rec->stops, (std::vector<uint64_t>{c->id(), b->id()}));
 }
 
-TEST_F(SoundTest, ASoundStartedByAnEndHandlerEndsNoSoonerThanTheNextTick) {
+TEST_F(SoundTest, ASoundStartedInATickEndsNoSoonerThanTheNextTick) {
+  // Zero-length sounds are due the moment they start; each one started during a tick (by
+  // a deferred call in phase 1, then by the end handler in phase 6) waits for the next tick.
   auto blip = sound("blip", 0);
   std::vector<uint64_t> ticks;
   int chained = 0;
@@ -140,9 +142,9 @@ TEST_F(SoundTest, ASoundStartedByAnEndHandlerEndsNoSoonerThanTheNextTick) {
     ticks.push_back(R.tickCount());
     if (++chained < 3) blip->play()->addListener(ev::kSoundComplete, ListenerKey(this), again);
   };
-  blip->play()->addListener(ev::kSoundComplete, ListenerKey(this), again);
+  R.post([&] { blip->play()->addListener(ev::kSoundComplete, ListenerKey(this), again); });
   R.run(10);
-  EXPECT_EQ(ticks, (std::vector<uint64_t>{1, 2, 3}));
+  EXPECT_EQ(ticks, (std::vector<uint64_t>{2, 3, 4}));
 }
 
 TEST_F(SoundTest, CancellingTheOwnerScopeStopsItsChannelsSilently) {

@@ -1,0 +1,80 @@
+// The renderer: draws the display tree into an 800 x 480 ARGB frame with cairo.
+//
+// It keeps what it needs to redraw cheaply: SVG art rasterised once per scale bucket, PNG art
+// decoded once, the filtered or masked picture of a node until that node's subtree changes,
+// and the place every node was drawn last time, so a frame redraws only the areas that
+// changed (a still screen costs almost nothing).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display.h"
+#include "runtime/geom.h"
+#include "runtime/surface.h"
+
+typedef struct _cairo cairo_t;
+
+namespace rt {
+
+enum class Quality {
+  High,    // anti-aliased art and shapes, smooth bitmap scaling
+  Medium,  // no anti-aliasing, fast bitmap scaling; filters stay on
+};
+
+class Renderer {
+ public:
+  // Registers the game's fonts and installs the art coverage test used by hit tests.
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Draws the stage tree into the frame (white background). When the frame is the one this
+  // renderer drew last time and nobody else drew into it, only the changed areas are redrawn.
+  // One renderer per stage: the renderer consumes the tree's change marks.
+  void render(Stage& stage, Surface& frame);
+
+  void setQuality(Quality q);
+  // "high" (or "best") and "medium" (or "low").
+  void setQuality(const std::string& q);
+  Quality quality() const;
+
+  // The areas (frame pixels) the last render redrew; empty when nothing changed.
+  const std::vector<Rect>& damage() const;
+  // The next render redraws the whole frame.
+  void invalidate();
+  // Drops every cached raster and filtered picture (they are rebuilt on demand).
+  void clearCaches();
+
+  // Counters since the renderer was made (for benchmarks and tests).
+  struct Stats {
+    uint64_t frames = 0;        // renders that drew something
+    uint64_t layersBuilt = 0;   // filtered or masked pictures computed
+    uint64_t nodesDrawn = 0;    // leaves drawn
+  };
+  const Stats& stats() const;
+
+  // The most recently made renderer still alive, or null.
+  static Renderer* current();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Renders the stage and writes it as a PNG file (uses the current renderer, or a fresh one).
+bool writeScreenshot(Stage& stage, const std::string& path);
+
+// Draws a node's content (its children with their own transforms and frames, hidden children
+// skipped) into a cairo context through `m`, ignoring the node's own transform, alpha,
+// visibility, filters and mask. `smoothing` scales pictures bilinearly, else nearest.
+void paintContent(cairo_t* cr, const DisplayObject& node, const Matrix& m, bool smoothing);
+
+// Adds the geometry of a command list to cr's path: every sub-path, in the current user
+// space; fill and line styles are ignored.
+void appendPath(cairo_t* cr, const std::vector<PathCmd>& cmds);
+
+}  // namespace rt
