@@ -3,8 +3,8 @@
 // screenshots.
 //
 // Exit codes: 0 the run ended normally (also when the game asked to exit), 1 a script step
-// failed, a screenshot could not be written or no window is available, 2 bad command line or
-// the module could not be booted (not registered, library error).
+// failed, a screenshot could not be written or no window could be opened, 2 bad command line
+// or the module could not be booted (not registered, library error).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +20,14 @@
 #include "runtime/store.h"
 #include "runtime/trace.h"
 
+// The window driver is optional so the headless executable builds without it.
+#if __has_include("runtime/window.h")
+#include "runtime/window.h"
+#define ZORELLE_HAS_WINDOW 1
+#else
+#define ZORELLE_HAS_WINDOW 0
+#endif
+
 namespace {
 
 constexpr int kOk = 0;
@@ -30,9 +38,9 @@ const char* kUsage =
     "usage: zorelle [options]\n"
     "\n"
     "  --headless            run without a window, on the virtual clock\n"
-    "  --frames N            headless: run N ticks (after the script, if any)\n"
+    "  --frames N            run N ticks (headless: after the script, if any) and stop\n"
     "  --script FILE         headless: run a harness script (docs/harness-script.md)\n"
-    "  --screenshot FILE     headless: write the last frame as PNG\n"
+    "  --screenshot FILE     write the last frame as PNG\n"
     "  --seed N              seed of the random source (default 1)\n"
     "  --data-dir DIR        folder of the saved game (default: the per-user data folder)\n"
     "  --trace FILE          also write the debug trace to FILE\n"
@@ -120,18 +128,36 @@ std::string parseArgs(int argc, char** argv, Options& o) {
       return "unknown option " + args[i];
     }
   }
-  if (!o.headless) {
-    if (!o.script.empty() || !o.screenshot.empty() || o.frames > 0)
-      return "--script, --frames and --screenshot need --headless";
-  }
+  if (!o.headless && !o.script.empty()) return "--script needs --headless";
   return "";
 }
 
-// The windowed driver: ticks to keep up with real time, renders, feeds device input. It is
-// not part of the build yet; this is where it plugs in.
-int runWindowed(rt::Runtime&, const Options&) {
+// The windowed driver ticks to keep up with real time, renders and feeds device input.
+int runWindowed(rt::Runtime& runtime, const Options& o) {
+#if ZORELLE_HAS_WINDOW
+  rt::WindowOptions w;
+  w.maxFrames = static_cast<int>(o.frames);
+  w.screenshotPath = o.screenshot;
+  return rt::runWindow(runtime, w);
+#else
+  (void)runtime, (void)o;
   std::cerr << "zorelle: window not available yet (use --headless)\n";
   return kFailed;
+#endif
+}
+
+// Boots the module named on the command line.
+int bootModule(rt::Harness& h, const Options& o) {
+  if (!rt::moduleRegistered(o.module)) {
+    std::cerr << "zorelle: module \"" << rt::Modules::normalise(o.module) << "\" is not registered\n";
+    return kBadSetup;
+  }
+  rt::Result booted = h.boot(o.module);
+  if (!booted) {
+    std::cerr << "zorelle: " << booted.error << "\n";
+    return kBadSetup;
+  }
+  return kOk;
 }
 
 int runHeadless(rt::Runtime& runtime, const Options& o) {
@@ -156,15 +182,7 @@ int runHeadless(rt::Runtime& runtime, const Options& o) {
   // A script that starts with its own `boot` picks the module itself.
   bool scriptBoots = !steps.empty() && steps.front().args.front() == "boot";
   if (!scriptBoots) {
-    if (!rt::moduleRegistered(o.module)) {
-      std::cerr << "zorelle: module \"" << rt::Modules::normalise(o.module) << "\" is not registered\n";
-      return kBadSetup;
-    }
-    rt::Result booted = h.boot(o.module);
-    if (!booted) {
-      std::cerr << "zorelle: " << booted.error << "\n";
-      return kBadSetup;
-    }
+    if (int code = bootModule(h, o)) return code;
   }
 
   for (const auto& step : steps) {
@@ -208,7 +226,14 @@ int main(int argc, char** argv) {
   o.runtime.headless = o.headless;
 
   rt::Runtime runtime(o.runtime);
-  int code = o.headless ? runHeadless(runtime, o) : runWindowed(runtime, o);
+  int code = kOk;
+  if (o.headless) {
+    code = runHeadless(runtime, o);
+  } else {
+    rt::Harness boot;
+    code = bootModule(boot, o);
+    if (code == kOk) code = runWindowed(runtime, o);
+  }
   runtime.stores().flushAll();
   return code;
 }

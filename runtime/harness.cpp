@@ -551,6 +551,14 @@ Result Harness::runStep(const ScriptStep& step) {
   double d1 = 0, d2 = 0, d3 = 0;
   int64_t i1 = 0;
 
+  // Once the game has asked to leave no tick runs any more, so input and time do nothing.
+  static const char* const kTickVerbs[] = {"ticks", "wait",  "tap",  "press", "release",
+                                           "pressAt", "releaseAt", "move", "drag", "back",
+                                           "key",   "deactivate", "activate"};
+  if (R().exitRequested())
+    for (const char* v : kTickVerbs)
+      if (verb == v) return bad("the application has exited");
+
   if (verb == "boot") {
     if (!need(1, 1)) return usage("boot MODULE");
     return boot(a[1]);

@@ -19,6 +19,19 @@ namespace {
 Runtime* gRuntime = nullptr;
 }
 
+bool linkAllowed(const std::string& url);  // window.cpp
+
+bool Platform::openLink(const std::string& url) {
+  if (!linkAllowed(url)) {
+    std::string shown;
+    for (char c : url.substr(0, 200)) shown += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+    trace("[runtime] link refused: " + shown);
+    return false;
+  }
+  openedLinks.push_back(url);
+  return true;
+}
+
 Runtime& Runtime::get() {
   assert(gRuntime && "no runtime");
   return *gRuntime;

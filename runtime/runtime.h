@@ -40,10 +40,9 @@ class Platform {
   virtual ~Platform() = default;
   virtual void setKeepAwake(bool on) { keepAwake = on; }
   virtual void setQuality(const std::string& q) { quality = q; }
-  virtual bool openLink(const std::string& url) {
-    openedLinks.push_back(url);
-    return true;
-  }
+  // Opens a web or store page outside the application; headless runs only record it. Only
+  // http:, https: and market: addresses are opened; anything else is refused with a trace line.
+  virtual bool openLink(const std::string& url);
   virtual void setCursorHand(bool hand) { cursorHand = hand; }
   virtual void setPointerHidden(bool hidden) { pointerHidden = hidden; }
   bool keepAwake = false;

@@ -377,7 +377,7 @@ void SoundSystem::fireDue() {
   // Channels started in this tick (also by a handler below) wait for the next one.
   std::vector<std::shared_ptr<Channel>> due;
   for (auto& c : playing_)
-    if (c->due_ <= now + kEps) due.push_back(c);
+    if (c->startTick_ < tick && c->due_ <= now + kEps) due.push_back(c);
   std::sort(due.begin(), due.end(), [](auto& a, auto& b) {
     if (a->due_ != b->due_) return a->due_ < b->due_;
     return a->seq_ < b->seq_;

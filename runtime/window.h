@@ -6,6 +6,7 @@
 // wy * 480 / windowHeight). Mouse and touch drive the one pointer; the first finger down is
 // the pointer until it lifts and other fingers are ignored.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,6 +58,23 @@ bool linkAllowed(const std::string& url);
 // Accelerometer reading along the device's x axis (m/s^2, gravity included, as SDL reports
 // it) to the sideways tilt the game reads: g, positive when the stage's right edge is raised.
 double tiltFromAccel(double xMs2);
+
+// How many ticks each presented frame runs so game time keeps up with real time. Real time
+// is counted in the system's counter units and never rounded, so over any stretch exactly
+// (elapsed seconds x 60) ticks are due. A frame runs at most 4 of them; any further backlog is
+// dropped, so a process resumed after minutes does not replay them in one burst (game time
+// then simply slips behind wall time).
+class TickPacer {
+ public:
+  static constexpr int kMaxTicksPerFrame = 4;
+  explicit TickPacer(uint64_t countsPerSecond) : freq_(countsPerSecond ? countsPerSecond : 1) {}
+  // `elapsed` counter units since the previous frame; returns the ticks to run now.
+  int ticksFor(uint64_t elapsed);
+
+ private:
+  uint64_t freq_;
+  uint64_t acc_ = 0;  // counter units x 60: one tick is due per freq_ of it
+};
 
 // The services of a real window. Everything is also recorded in the base class fields, so the
 // harness reads the same state as headless.

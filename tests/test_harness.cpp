@@ -110,6 +110,7 @@ TEST(HarnessScript, FailedStepReportsItsLineAndStops) {
        "line 2: until event root gataUsa 50: no gataUsa within 50 ms"},
       {"boot fixture\nback\nuntil frame root.door 5 1000\n", 3,
        "line 3: until frame root.door 5 1000: the application exited (frame 1)"},
+      {"boot fixture\nback\ntap root.btn\n", 3, "line 3: tap root.btn: the application has exited"},
       {"boot fixture\nexpect store fixtureTaps 1\n", 2,
        "line 2: expect store fixtureTaps 1: the store holds missing"},
       {"boot fixture\nexpect text root.door \"x\"\n", 2,
@@ -273,7 +274,7 @@ TEST_F(HarnessTest, WaitEventHearsBubblingAndLeavesNoListener) {
   auto root = rootClip();
   size_t before = root->listenerCount("gataUsa");
   EXPECT_FALSE(h.waitEvent("root", "gataUsa", 100));
-  EXPECT_EQ(h.lastError(), "no gataUsa within 100 ms");
+  EXPECT_EQ(h.lastError(), "wait for gataUsa on root: no gataUsa within 100 ms");
   EXPECT_EQ(root->listenerCount("gataUsa"), before);
   h.clip("root.door")->gotoAndPlay("open");
   EXPECT_TRUE(h.waitEvent("root", "gataUsa", 1000)) << h.lastError();
@@ -371,20 +372,22 @@ struct CommandLineTest : ::testing::Test {
 
 TEST_F(CommandLineTest, ExitCodes) {
   std::string err;
-  EXPECT_EQ(run("--headless --frames 5 --assets \"" + dir.string() + "\"", &err), 2);
-  EXPECT_NE(err.find("module \"root\" is not registered"), std::string::npos) << err;
-  EXPECT_EQ(run("--frames", &err), 2);
+  EXPECT_EQ(run("--headless --module nosuch --frames 5", &err), 2);
+  EXPECT_NE(err.find("zorelle: module \"nosuch\" is not registered"), std::string::npos) << err;
+  EXPECT_EQ(run("--headless --frames", &err), 2);
   EXPECT_NE(err.find("--frames needs a number of ticks"), std::string::npos) << err;
-  EXPECT_EQ(run("", &err), 1);
-  EXPECT_NE(err.find("window not available yet"), std::string::npos) << err;
+  EXPECT_EQ(run("--script x.txt", &err), 2);
+  EXPECT_NE(err.find("--script needs --headless"), std::string::npos) << err;
 #ifndef ZORELLE_BINARY_HAS_FIXTURE
   GTEST_SKIP() << "zorelle was built without the fixture module";
 #else
-  EXPECT_EQ(run(fixture() + " --script \"" + script("tap root.btn\nuntil event root gataUsa 1000\n") + "\""), 0);
+  EXPECT_EQ(run(fixture() + " --script \"" + script("tap root.btn\nuntil event root gataUsa 1000\n") + "\"", &err), 0)
+      << err;
   EXPECT_EQ(run(fixture() + " --script \"" + script("tap root.btn\nexpect frame root.door 1\n") + "\"", &err), 1);
   EXPECT_NE(err.find("script.txt: line 2: expect frame root.door 1: frame is 5"), std::string::npos) << err;
-  EXPECT_EQ(run(fixture() + " --module nosuch --frames 1", &err), 2);
-  EXPECT_NE(err.find("module \"nosuch\" is not registered"), std::string::npos) << err;
+  // A library that fails to load is a boot error.
+  EXPECT_EQ(run(fixture() + " --assets \"" + dir.string() + "\" --frames 1", &err), 2);
+  EXPECT_NE(err.find("zorelle: boot fixture: "), std::string::npos) << err;
 #endif
 }
 

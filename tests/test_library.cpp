@@ -220,7 +220,6 @@ TEST_F(LibraryTest, MalformedLibrariesFailWithMessagesThatSayWhere) {
     auto l = Library::fromJson("good", kGood, "library.json", c.json, &err);
     EXPECT_EQ(l, nullptr);
     EXPECT_NE(err.find(c.fragment), std::string::npos) << "message: " << err;
-    if (getenv("SHOWMSG")) printf("%s\n", err.c_str());
   }
 }
 

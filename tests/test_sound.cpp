@@ -26,9 +26,9 @@ std::shared_ptr<SoundAsset> fakeAsset(const std::string& cls, double lengthMs) {
   return a;
 }
 
-class SoundTest : public ::testing::Test {
+class ChannelTest : public ::testing::Test {
  protected:
-  SoundTest() {
+  ChannelTest() {
     setTraceEcho(false);
     clearTrace();
     lib = std::make_shared<Library>();
@@ -97,7 +97,7 @@ TEST(SoundEnds, AtTheExactTickWhateverIsHeard) {
   }
 }
 
-TEST_F(SoundTest, EndsOfOneTickComeInDueTimeOrderThenCreationOrder) {
+TEST_F(ChannelTest, EndsOfOneTickComeInDueTimeOrderThenCreationOrder) {
   // All three are due in tick 61 (1016.7 ms).
   std::vector<std::string> order;
   for (auto [name, len] : {std::pair{"late", 1005.0}, {"early1", 1001.0}, {"early2", 1001.0}}) {
@@ -110,7 +110,7 @@ TEST_F(SoundTest, EndsOfOneTickComeInDueTimeOrderThenCreationOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"early1@61", "early2@61", "late@61"}));
 }
 
-TEST_F(SoundTest, StopGivesNoNoticeAlsoFromAnEarlierHandlerOfTheSameTick) {
+TEST_F(ChannelTest, StopGivesNoNoticeAlsoFromAnEarlierHandlerOfTheSameTick) {
   auto a = sound("a", 500)->play();
   auto b = sound("b", 500)->play();
   std::vector<uint64_t> aTicks, bTicks;
@@ -132,7 +132,7 @@ TEST_F(SoundTest, StopGivesNoNoticeAlsoFromAnEarlierHandlerOfTheSameTick) {
   EXPECT_EQ(rec->stops, (std::vector<uint64_t>{c->id(), b->id()}));
 }
 
-TEST_F(SoundTest, ASoundStartedInATickEndsNoSoonerThanTheNextTick) {
+TEST_F(ChannelTest, ASoundStartedInATickEndsNoSoonerThanTheNextTick) {
   // Zero-length sounds are due the moment they start; each one started during a tick (by
   // a deferred call in phase 1, then by the end handler in phase 6) waits for the next tick.
   auto blip = sound("blip", 0);
@@ -147,7 +147,7 @@ TEST_F(SoundTest, ASoundStartedInATickEndsNoSoonerThanTheNextTick) {
   EXPECT_EQ(ticks, (std::vector<uint64_t>{2, 3, 4}));
 }
 
-TEST_F(SoundTest, CancellingTheOwnerScopeStopsItsChannelsSilently) {
+TEST_F(ChannelTest, CancellingTheOwnerScopeStopsItsChannelsSilently) {
   auto episode = Scope::make("episode");
   episode->setLibrary(lib);
   sound("voice", 1000);
@@ -180,7 +180,7 @@ TEST_F(SoundTest, CancellingTheOwnerScopeStopsItsChannelsSilently) {
   EXPECT_EQ(rec->plays.size(), plays);
 }
 
-TEST_F(SoundTest, PositionFollowsGameTimeAndFreezesAtStop) {
+TEST_F(ChannelTest, PositionFollowsGameTimeAndFreezesAtStop) {
   auto snd = sound("loop", 1000);
   auto ch = snd->play(200, 2);  // passes of 800 ms, ends at 1600 ms = tick 96
   auto stopped = snd->play();
@@ -204,7 +204,7 @@ TEST_F(SoundTest, PositionFollowsGameTimeAndFreezesAtStop) {
   EXPECT_FALSE(ch->playing());
 }
 
-TEST_F(SoundTest, BackendHearsPlaysVolumesAndTheMix) {
+TEST_F(ChannelTest, BackendHearsPlaysVolumesAndTheMix) {
   auto snd = sound("cheer", 300);
   auto a = snd->play(50, 6, 0.5);
   auto b = snd->play();  // a new channel never stops an older one
@@ -229,7 +229,7 @@ TEST_F(SoundTest, BackendHearsPlaysVolumesAndTheMix) {
   EXPECT_EQ(rec->volumes.size(), 2u);
 }
 
-TEST_F(SoundTest, LengthOverrideAndMissingClass) {
+TEST_F(ChannelTest, LengthOverrideAndMissingClass) {
   auto snd = sound("line", 4321);
   R.sound().overrideLength("line", 250);
   EXPECT_EQ(snd->lengthMs(), 250);

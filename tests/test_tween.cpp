@@ -114,8 +114,10 @@ TEST_F(TweenTest, ElapsedMsIsExactAtEveryStep) {
 TEST_F(TweenTest, TweenMadeDuringATickIsFirstSteppedInTheNext) {
   R.run(5);
   TweenRef a, b;
-  int aUpdates = 0, bUpdates = 0;
+  int aUpdates = 0, bUpdates = 0, physicsUpdates = 0;
+  auto ball = std::make_shared<Shape>();
   R.post([&] {
+    tween::physics(ball, 1.0, {.x = {.v = 60}}, [&] { ++physicsUpdates; });
     a = tween::to(node, 1.0, {.x = 60}, {.ease = Ease::Linear, .onUpdate = [&] {
       if (++aUpdates == 1)  // made in phase 5 while the engine steps
         b = tween::to(node, 1.0, {.y = 60}, {.ease = Ease::Linear, .onUpdate = [&] { ++bUpdates; }});
@@ -123,9 +125,11 @@ TEST_F(TweenTest, TweenMadeDuringATickIsFirstSteppedInTheNext) {
   });
   R.run(1);  // tick 6: made in phase 1, not stepped
   EXPECT_EQ(aUpdates, 0);
+  EXPECT_EQ(physicsUpdates, 0);
   EXPECT_EQ(node->x(), 0);
   R.run(1);  // tick 7: one tick since creation
   EXPECT_EQ(aUpdates, 1);
+  EXPECT_EQ(physicsUpdates, 1);
   EXPECT_DOUBLE_EQ(node->x(), 1);
   EXPECT_EQ(bUpdates, 0);
   R.run(1);

@@ -1,0 +1,69 @@
+#include "reusables/animClass.h"
+
+#include "runtime/trace.h"
+#include "runtime/tween.h"
+
+struct animClass::State : std::enable_shared_from_this<animClass::State> {
+  rt::ClipRef clip;
+  std::function<void()> first, second;
+
+  rt::ListenerKey key() const { return rt::ListenerKey(this, "anim"); }
+
+  void start() {
+    clip->gotoAndStop(1);
+    clip->setVisible(true);
+    auto self = shared_from_this();
+    clip->addListener("gataAnim1", key(), [self](rt::Event&) { self->firstDone(); });
+    if (auto child = std::dynamic_pointer_cast<rt::Clip>(clip->getChildAt(0)))
+      child->play();
+    else
+      rt::trace("[animClass] " + clip->name() + " has no animation clip as its lowest child");
+  }
+
+  void firstDone() {
+    clip->removeListener("gataAnim1", key());
+    clip->gotoAndStop(2);
+    if (first) first();
+    auto self = shared_from_this();
+    clip->addListener("gataAnim2", key(), [self](rt::Event&) { self->secondDone(); });
+  }
+
+  void secondDone() {
+    clip->removeListener("gataAnim2", key());
+    if (second) second();
+  }
+};
+
+animClass::animClass(rt::ClipRef clip, std::function<void()> first, std::function<void()> second)
+    : s_(std::make_shared<State>()) {
+  if (!clip) return;
+  s_->clip = std::move(clip);
+  s_->first = std::move(first);
+  s_->second = std::move(second);
+  s_->start();
+}
+
+rt::Filter Glow_bevelOb::glow(uint32_t colour) { return rt::Filter::glow(colour, 1, 10, 10, 4, 5); }
+
+rt::Filter Glow_bevelOb::bevel() {
+  return rt::Filter::bevel(10, 25, 0xFFFFFF, 1, 0x000000, 1, 10, 10, 3, 1);
+}
+
+Glow_bevelOb::Glow_bevelOb(const std::vector<rt::NodeRef>& clips, double seconds,
+                           const std::string& kind, std::function<void()> callback,
+                           uint32_t colour) {
+  const bool isGlow = kind == "glow";
+  for (size_t i = 0; i < clips.size(); ++i) {
+    if (!clips[i]) continue;
+    rt::FilterTweenOptions opts;
+    opts.onComplete = callback;
+    if (isGlow) {
+      opts.ease = rt::Ease::CubicInOut;
+      opts.delay = 0.5 * static_cast<double>(i);
+      rt::tween::filterTween(clips[i], seconds, glow(colour), opts);
+    } else {
+      opts.delay = 0.2 * static_cast<double>(i);
+      rt::tween::filterTween(clips[i], seconds, bevel(), opts);
+    }
+  }
+}

@@ -1,0 +1,75 @@
+#include "reusables/playOtherSound.h"
+
+#include "reusables/VarClass.h"
+#include "runtime/runtime.h"
+#include "runtime/timer.h"
+#include "runtime/trace.h"
+
+struct playOtherSound::State {
+  rt::SoundRef sound;
+  rt::ChannelRef channel;
+  rt::ClipRef mouth;
+  std::function<void()> fct;
+  rt::TimerRef stand_in;  // ends a line that could not be played
+  bool done = false;
+
+  rt::ListenerKey key() const { return rt::ListenerKey(this, "line"); }
+
+  void detach() {
+    done = true;
+    if (channel) channel->removeListener(rt::ev::kSoundComplete, key());
+    rt::R().offEnterFrame(key());
+    if (stand_in) stand_in->cancel();
+    stand_in.reset();
+  }
+
+  // The sound has ended (or its stand-in has run out).
+  void ended() {
+    if (done) return;
+    detach();
+    if (mouth) mouth->gotoAndStop(1);
+    auto f = std::move(fct);
+    fct = nullptr;
+    if (f) f();
+  }
+};
+
+playOtherSound::playOtherSound(const std::string& soundClass, rt::ClipRef mouth,
+                               std::function<void()> continuation)
+    : s_(std::make_shared<State>()) {
+  auto s = s_;
+  s->sound = rt::Sound::fromLibrary(soundClass);
+  s->fct = std::move(continuation);
+  s->mouth = std::move(mouth);
+  if (s->mouth) s->mouth->play();
+
+  if (!s->sound) {
+    auto length = rt::R().sound().lengthOverride(soundClass);
+    rt::trace("[playOtherSound] sound " + soundClass + " cannot be played; it ends " +
+              (length ? "after " + std::to_string(static_cast<long long>(*length)) + " ms"
+                      : std::string("at once")));
+    if (length) {
+      s->stand_in = rt::after(*length, [s] { s->ended(); });
+    } else {
+      rt::post([s] { s->ended(); });
+    }
+    return;
+  }
+
+  s->channel = s->sound->play(0, 1, VarClass::_vol, 0);
+  rt::R().onEnterFrame(s->key(), [s] {
+    if (s->channel && s->channel->volume() != VarClass::_vol) s->channel->setVolume(VarClass::_vol);
+  });
+  s->channel->addListener(rt::ev::kSoundComplete, s->key(), [s](rt::Event&) { s->ended(); });
+}
+
+void playOtherSound::unloadSound() {
+  if (s_->done) return;
+  s_->detach();
+  s_->fct = nullptr;
+  if (s_->channel) s_->channel->stop();
+}
+
+bool playOtherSound::playing() const { return !s_->done; }
+
+rt::ChannelRef playOtherSound::channel() const { return s_->channel; }

@@ -1,0 +1,29 @@
+#include "reusables/punctajClass.h"
+
+#include <algorithm>
+#include <string>
+
+#include "reusables/VarClass.h"
+#include "runtime/runtime.h"
+#include "runtime/tween.h"
+
+punctajClass::punctajClass(std::shared_ptr<rt::TextField> floating,
+                           std::shared_ptr<rt::TextField> total, int amount, int sign) {
+  const bool adding = sign == 0;
+  if (floating) {
+    floating->setAlpha(1);
+    floating->setText((adding ? "+" : "-") + std::to_string(amount));
+    // The pointer is in stage coordinates; the text stands in its parent's.
+    rt::Stage& stage = rt::R().stage();
+    rt::Point at{stage.pointerX() - 50, stage.pointerY()};
+    if (auto* parent = floating->parent()) at = parent->globalToLocal(at);
+    floating->setPosition(at.x, at.y);
+  }
+
+  const int before = std::max(0, VarClass::_level.number("punctaj"));
+  const int after = adding ? before + amount : (before > amount ? before - amount : 0);
+  VarClass::_level.set("punctaj", after);
+  if (total) total->setText(std::to_string(after));
+
+  if (floating) rt::tween::to(floating, 2.0, {.y = -10, .alpha = 0});
+}

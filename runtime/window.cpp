@@ -1,0 +1,589 @@
+#include "runtime/window.h"
+
+#include <SDL.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "runtime/audio_sdl.h"
+#include "runtime/input.h"
+#include "runtime/render.h"
+#include "runtime/sound.h"
+#include "runtime/store.h"
+#include "runtime/surface.h"
+#include "runtime/trace.h"
+
+namespace rt {
+
+namespace {
+
+constexpr int kFrameW = 800, kFrameH = 480;
+constexpr double kStandardGravity = 9.80665;
+
+// Text safe for one trace line.
+std::string printable(const std::string& s) {
+  std::string r = s;
+  for (char& c : r)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return r;
+}
+
+// Key codes the game sees: the back key for Escape and the device back button, the usual
+// codes for letters, digits, arrows and a few others, SDL's own code for the rest.
+int keyCodeFor(const SDL_Keysym& k) {
+  if (k.scancode == SDL_SCANCODE_ESCAPE || k.scancode == SDL_SCANCODE_AC_BACK ||
+      k.sym == SDLK_AC_BACK)
+    return KEY_BACK;
+  switch (k.sym) {
+    case SDLK_LEFT: return 37;
+    case SDLK_UP: return 38;
+    case SDLK_RIGHT: return 39;
+    case SDLK_DOWN: return 40;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_SPACE: return 32;
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    default: break;
+  }
+  if (k.sym >= SDLK_a && k.sym <= SDLK_z) return 'A' + (k.sym - SDLK_a);
+  if (k.sym >= SDLK_0 && k.sym <= SDLK_9) return '0' + (k.sym - SDLK_0);
+  return static_cast<int>(k.sym);
+}
+
+// Copies an SDL-readable ARGB buffer into an opaque surface.
+void copyInto(Surface& dst, const uint8_t* src, int pitch) {
+  cairo_surface_t* cs = dst.cairo();
+  cairo_surface_flush(cs);
+  uint8_t* d = cairo_image_surface_get_data(cs);
+  const int stride = cairo_image_surface_get_stride(cs);
+  const size_t row = static_cast<size_t>(dst.width()) * 4;
+  for (int y = 0; y < dst.height(); ++y)
+    std::memcpy(d + static_cast<size_t>(y) * stride, src + static_cast<size_t>(y) * pitch, row);
+  dst.markChanged();
+}
+
+// The one pointer fed from mouse and touch.
+class PointerFeed {
+ public:
+  explicit PointerFeed(Input& in) : in_(in) {}
+
+  void mouseMove(Point p) {
+    if (finger_) return;  // the finger owns the pointer
+    pendingMove_ = p;
+  }
+  void mouseButton(bool down, Point p) {
+    if (finger_) return;
+    flush();
+    down ? in_.press(p.x, p.y) : in_.release(p.x, p.y);
+  }
+  void fingerDown(SDL_TouchID t, SDL_FingerID f, Point p) {
+    if (finger_) return;  // another finger is the pointer
+    finger_ = {t, f};
+    pendingMove_.reset();
+    in_.press(p.x, p.y);
+  }
+  void fingerMove(SDL_TouchID t, SDL_FingerID f, Point p) {
+    if (!isFinger(t, f)) return;
+    pendingMove_ = p;
+  }
+  void fingerUp(SDL_TouchID t, SDL_FingerID f, Point p) {
+    if (!isFinger(t, f)) return;
+    pendingMove_.reset();
+    in_.release(p.x, p.y);
+    finger_.reset();
+  }
+  // Moves arrive many times a frame; only the latest one before a press, a release, a key
+  // or the end of the frame's events is passed on.
+  void flush() {
+    if (!pendingMove_) return;
+    in_.moveTo(pendingMove_->x, pendingMove_->y);
+    pendingMove_.reset();
+  }
+
+ private:
+  bool isFinger(SDL_TouchID t, SDL_FingerID f) const {
+    return finger_ && finger_->first == t && finger_->second == f;
+  }
+  Input& in_;
+  std::optional<std::pair<SDL_TouchID, SDL_FingerID>> finger_;
+  std::optional<Point> pendingMove_;
+};
+
+SDL_SensorID findAccelerometer(SDL_Sensor** out) {
+  *out = nullptr;
+  if (SDL_WasInit(SDL_INIT_SENSOR) == 0) return -1;
+  for (int i = 0; i < SDL_NumSensors(); ++i) {
+    if (SDL_SensorGetDeviceType(i) != SDL_SENSOR_ACCEL) continue;
+    if ((*out = SDL_SensorOpen(i))) return SDL_SensorGetInstanceID(*out);
+  }
+  return -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Pure mapping
+
+Point windowToStage(double wx, double wy, int ww, int wh) {
+  return {ww > 0 ? wx * kFrameW / ww : wx, wh > 0 ? wy * kFrameH / wh : wy};
+}
+
+Point touchToStage(double nx, double ny) { return {nx * kFrameW, ny * kFrameH}; }
+
+bool linkAllowed(const std::string& url) {
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f) return false;
+  const size_t colon = url.find(':');
+  if (colon == std::string::npos) return false;
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "http" || scheme == "https" || scheme == "market";
+}
+
+double tiltFromAccel(double xMs2) {
+  // SDL reports the reaction to gravity: at rest the axis pointing up reads +9.8. With the
+  // device held the way the stage is shown, its x axis runs along the stage's width, so a
+  // raised right edge gives a positive x reading, which is the sign the game wants.
+  if (!std::isfinite(xMs2)) return 0;
+  return xMs2 / kStandardGravity;
+}
+
+int TickPacer::ticksFor(uint64_t elapsed) {
+  acc_ += elapsed * 60;
+  int n = 0;
+  while (n < kMaxTicksPerFrame && acc_ >= freq_) {
+    acc_ -= freq_;
+    ++n;
+  }
+  acc_ %= freq_;  // whatever is still due beyond the cap is dropped
+  return n;
+}
+
+std::string prefDataDir() {
+  char* p = SDL_GetPrefPath("", "zorelle");
+  if (!p) return {};
+  std::string dir = p;
+  SDL_free(p);
+  while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+  return dir;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Platform services
+
+SdlPlatform::SdlPlatform(SDL_Window* window, const Platform* previous) : window_(window) {
+  if (previous) {
+    keepAwake = previous->keepAwake;
+    quality = previous->quality;
+    cursorHand = previous->cursorHand;
+    pointerHidden = previous->pointerHidden;
+    openedLinks = previous->openedLinks;
+  }
+  if (window_) {
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  }
+  // SDL turns the screensaver off for any window it opens; the game decides instead.
+  setKeepAwake(keepAwake);
+  setPointerHidden(pointerHidden);
+  setCursorHand(cursorHand);
+}
+
+SdlPlatform::~SdlPlatform() {
+  if (window_) {
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+  if (arrow_) SDL_FreeCursor(arrow_);
+  if (hand_) SDL_FreeCursor(hand_);
+}
+
+void SdlPlatform::setKeepAwake(bool on) {
+  keepAwake = on;
+  if (!window_) return;
+  on ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+}
+
+void SdlPlatform::setQuality(const std::string& q) {
+  quality = q;
+  if (onQuality) onQuality(q);
+}
+
+bool SdlPlatform::openLink(const std::string& url) {
+  try {
+    if (!linkAllowed(url)) {
+      trace("[runtime] link refused: " + printable(url));
+      return false;
+    }
+    openedLinks.push_back(url);
+    if (SDL_OpenURL(url.c_str()) != 0) {
+      trace("[runtime] link failed: " + printable(url) + " (" + SDL_GetError() + ")");
+      return false;
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void SdlPlatform::setCursorHand(bool hand) {
+  cursorHand = hand;
+  if (!window_ || shownHand_ == hand) return;
+  shownHand_ = hand;
+  if (SDL_Cursor* c = hand ? hand_ : arrow_) SDL_SetCursor(c);
+}
+
+void SdlPlatform::setPointerHidden(bool hidden) {
+  pointerHidden = hidden;
+  if (!window_) return;
+  SDL_ShowCursor(hidden ? SDL_DISABLE : SDL_ENABLE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window and its frame loop
+
+namespace {
+
+class Window {
+ public:
+  Window(Runtime& R, const WindowOptions& o) : R_(R), o_(o), feed_(R.input()) {}
+  ~Window() { close(); }
+
+  bool open();
+  void loop();
+  void close();
+
+ private:
+  void handle(const SDL_Event& e);
+  void setActive(bool on) {
+    R_.queueInput([&R = R_, on] { R.setActive(on); });
+  }
+  void toggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  Point mouseToStage(int x, int y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return windowToStage(x, y, ww, wh);
+  }
+  void applyQuality(const std::string& q) {
+    renderer_->setQuality(q);
+    if (texture_)
+      SDL_SetTextureScaleMode(texture_, renderer_->quality() == Quality::Medium
+                                            ? SDL_ScaleModeNearest
+                                            : SDL_ScaleModeLinear);
+  }
+  void runTicks();
+  void drawFrame();
+
+  Runtime& R_;
+  const WindowOptions& o_;
+  PointerFeed feed_;
+  bool quit_ = false;
+  bool left_ = false, right_ = false;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdlRenderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Sensor* accel_ = nullptr;
+  SdlPlatform* platform_ = nullptr;
+  Renderer* renderer_ = nullptr;
+  std::unique_ptr<Renderer> ownRenderer_;
+  std::unique_ptr<Surface> frame_;
+  std::unique_ptr<Surface> windowShot_;
+  bool audioInstalled_ = false;
+  bool sdlUp_ = false;
+  bool drawn_ = false;
+
+  std::optional<TickPacer> pacer_;
+  uint64_t freq_ = 1, last_ = 0, nextFrame_ = 0;
+};
+
+bool Window::open() {
+  // The game decides about the screensaver; the back button comes to the game as a key; a
+  // click that focuses the window also counts as a click; the stage is landscape.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    trace(std::string("[runtime] no window: ") + SDL_GetError());
+    return false;
+  }
+  sdlUp_ = true;
+  SDL_InitSubSystem(SDL_INIT_SENSOR);  // no sensor: the arrow keys stand in
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Princess Zorelle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             std::max(o_.width, 1), std::max(o_.height, 1), flags);
+  if (!window_) {
+    trace(std::string("[runtime] no window: ") + SDL_GetError());
+    return false;
+  }
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | (o_.virtualTime ? 0 : SDL_RENDERER_PRESENTVSYNC);
+  sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags);
+  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdlRenderer_) {
+    trace(std::string("[runtime] no window renderer: ") + SDL_GetError());
+    return false;
+  }
+  texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888,
+                               SDL_TEXTUREACCESS_STREAMING, kFrameW, kFrameH);
+  if (!texture_) {
+    trace(std::string("[runtime] no window texture: ") + SDL_GetError());
+    return false;
+  }
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+
+  // One renderer per stage: keep the one already drawing this stage, if any.
+  renderer_ = Renderer::current();
+  if (!renderer_) {
+    ownRenderer_ = std::make_unique<Renderer>();
+    renderer_ = ownRenderer_.get();
+  }
+  frame_ = std::make_unique<Surface>(kFrameW, kFrameH, false, 0xFFFFFFFF);
+
+  auto platform = std::make_unique<SdlPlatform>(window_, &R_.platform());
+  platform_ = platform.get();
+  platform_->onQuality = [this](const std::string& q) { applyQuality(q); };
+  applyQuality(platform_->quality);
+  R_.setPlatform(std::move(platform));
+
+  if (R_.options().dataDir.empty()) {
+    std::string dir = prefDataDir();
+    if (!dir.empty() && dir != R_.stores().dataDir()) R_.stores().setDataDir(dir);
+  }
+
+  if (o_.audio && dynamic_cast<NullAudioBackend*>(&R_.sound().backend())) {
+    if (auto audio = SdlAudioBackend::open()) {
+      R_.sound().setBackend(std::move(audio));
+      audioInstalled_ = true;
+    }
+  }
+
+  SDL_SensorID accelId = findAccelerometer(&accel_);
+  if (accelId < 0) R_.input().setSensorReading(std::nullopt);
+
+  freq_ = std::max<uint64_t>(SDL_GetPerformanceFrequency(), 1);
+  pacer_.emplace(freq_);
+  last_ = nextFrame_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void Window::close() {
+  if (platform_) {
+    // Back to the recording platform: the runtime may outlive the window.
+    auto plain = std::make_unique<Platform>();
+    plain->keepAwake = platform_->keepAwake;
+    plain->quality = platform_->quality;
+    plain->cursorHand = platform_->cursorHand;
+    plain->pointerHidden = platform_->pointerHidden;
+    plain->openedLinks = platform_->openedLinks;
+    platform_ = nullptr;
+    R_.setPlatform(std::move(plain));
+  }
+  if (audioInstalled_) {
+    R_.sound().setBackend(nullptr);
+    audioInstalled_ = false;
+  }
+  if (accel_) {
+    SDL_SensorClose(accel_);
+    accel_ = nullptr;
+    R_.input().setSensorReading(std::nullopt);
+  }
+  ownRenderer_.reset();
+  renderer_ = nullptr;
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr, sdlRenderer_ = nullptr, window_ = nullptr;
+  if (sdlUp_) {
+    SDL_QuitSubSystem(SDL_INIT_SENSOR);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    sdlUp_ = false;
+  }
+}
+
+void Window::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_APP_TERMINATING:
+      R_.stores().flushAll();
+      quit_ = true;
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      // The system may end a background process without notice: write the stores now.
+      R_.stores().flushAll();
+      setActive(false);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      setActive(true);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          left_ = right_ = false;
+          setActive(false);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          setActive(false);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          setActive(true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          // Also sent when a maximised window gets its old size back; only a window that has
+          // the focus is back in the foreground.
+          if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) setActive(true);
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const bool down = e.type == SDL_KEYDOWN;
+      const SDL_Keysym& k = e.key.keysym;
+      if (k.scancode == SDL_SCANCODE_LEFT) left_ = down;
+      if (k.scancode == SDL_SCANCODE_RIGHT) right_ = down;
+      if (!down || e.key.repeat) break;
+      if (k.sym == SDLK_F11 ||
+          ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT))) {
+        toggleFullscreen();
+        break;
+      }
+      feed_.flush();
+      R_.input().keyDown(keyCodeFor(k));
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // already seen as a finger
+      feed_.mouseMove(mouseToStage(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      feed_.mouseButton(e.type == SDL_MOUSEBUTTONDOWN, mouseToStage(e.button.x, e.button.y));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;  // a mouse posing as a finger
+      const Point p = touchToStage(e.tfinger.x, e.tfinger.y);
+      if (e.type == SDL_FINGERDOWN) feed_.fingerDown(e.tfinger.touchId, e.tfinger.fingerId, p);
+      else if (e.type == SDL_FINGERMOTION)
+        feed_.fingerMove(e.tfinger.touchId, e.tfinger.fingerId, p);
+      else feed_.fingerUp(e.tfinger.touchId, e.tfinger.fingerId, p);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Window::runTicks() {
+  if (o_.virtualTime) {
+    R_.step();
+    return;
+  }
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const int n = pacer_->ticksFor(now - last_);
+  last_ = now;
+  for (int i = 0; i < n && !R_.exitRequested(); ++i) R_.step();
+}
+
+void Window::drawFrame() {
+  const bool minimized = SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED;
+  if (minimized && o_.screenshotPath.empty()) return;
+  renderer_->render(R_.stage(), *frame_);
+  // Upload only the part that changed (all of it the first time).
+  Rect box;
+  if (!drawn_) box = Rect::of(0, 0, kFrameW, kFrameH);
+  for (const Rect& r : renderer_->damage()) box = box.united(r);
+  if (!box.empty) {
+    const int x0 = std::clamp(static_cast<int>(std::floor(box.left())), 0, kFrameW);
+    const int y0 = std::clamp(static_cast<int>(std::floor(box.top())), 0, kFrameH);
+    const int x1 = std::clamp(static_cast<int>(std::ceil(box.right())), 0, kFrameW);
+    const int y1 = std::clamp(static_cast<int>(std::ceil(box.bottom())), 0, kFrameH);
+    if (x1 > x0 && y1 > y0) {
+      cairo_surface_t* cs = frame_->cairo();
+      cairo_surface_flush(cs);
+      const int stride = cairo_image_surface_get_stride(cs);
+      const uint8_t* px = cairo_image_surface_get_data(cs) + static_cast<size_t>(y0) * stride +
+                          static_cast<size_t>(x0) * 4;
+      SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+      SDL_UpdateTexture(texture_, &area, px, stride);
+    }
+  }
+  drawn_ = true;
+  if (minimized) return;
+  SDL_RenderClear(sdlRenderer_);
+  SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);  // stretched over the window
+  if (!o_.windowShotPath.empty()) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+    if (w > 0 && h > 0) {
+      if (!windowShot_ || windowShot_->width() != w || windowShot_->height() != h)
+        windowShot_ = std::make_unique<Surface>(w, h, false, 0xFFFFFFFF);
+      std::vector<uint8_t> buf(static_cast<size_t>(w) * h * 4);
+      if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, buf.data(),
+                               w * 4) == 0)
+        copyInto(*windowShot_, buf.data(), w * 4);
+    }
+  }
+  SDL_RenderPresent(sdlRenderer_);
+}
+
+void Window::loop() {
+  for (int frame = 0; !quit_; ++frame) {
+    if (o_.onFrame) o_.onFrame(frame);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    feed_.flush();
+    if (quit_) break;
+    R_.input().setArrowKeys(left_, right_);
+    if (accel_) {
+      float v[3] = {0, 0, 0};
+      if (SDL_SensorGetData(accel_, v, 3) == 0) R_.input().setSensorReading(tiltFromAccel(v[0]));
+    }
+
+    runTicks();
+    drawFrame();
+    if (R_.exitRequested()) break;
+    if (o_.maxFrames > 0 && frame + 1 >= o_.maxFrames) break;
+
+    if (!o_.virtualTime) {
+      // About 60 frames a second even where presenting does not wait for the display.
+      const uint64_t period = freq_ / 60;
+      nextFrame_ += period;
+      const uint64_t now = SDL_GetPerformanceCounter();
+      if (now < nextFrame_) SDL_Delay(static_cast<Uint32>((nextFrame_ - now) * 1000 / freq_));
+      else if (now - nextFrame_ > period) nextFrame_ = now;  // fell behind: start afresh
+    }
+  }
+  R_.stores().flushAll();
+  if (!o_.screenshotPath.empty() && drawn_ && !frame_->writePng(o_.screenshotPath))
+    trace("[runtime] screenshot not written: " + o_.screenshotPath);
+  if (!o_.windowShotPath.empty() && windowShot_ && !windowShot_->writePng(o_.windowShotPath))
+    trace("[runtime] screenshot not written: " + o_.windowShotPath);
+}
+
+}  // namespace
+
+int runWindow(Runtime& R, const WindowOptions& options) {
+  Window w(R, options);
+  if (!w.open()) return 1;
+  w.loop();
+  w.close();
+  return 0;
+}
+
+}  // namespace rt

@@ -1,0 +1,68 @@
+// Shared set-up of the toolkit tests: a fresh runtime with its store in a temporary folder,
+// the game state back at its start values, and the "toolkit" fixture library (see
+// fixtures/assets/toolkit/README.md) as the library of the root scope, with its main clip on
+// the stage.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "reusables/VarClass.h"
+#include "runtime/clip.h"
+#include "runtime/library.h"
+#include "runtime/runtime.h"
+#include "runtime/sound.h"
+#include "runtime/trace.h"
+
+namespace toolkit_test {
+
+inline std::string makeTempDir() {
+  char tmpl[] = "/tmp/zorelle-toolkit-XXXXXX";
+  const char* d = mkdtemp(tmpl);
+  return d ? d : "/tmp";
+}
+
+inline rt::RuntimeOptions optionsFor(const std::string& dir) {
+  rt::RuntimeOptions o;
+  o.dataDir = dir;
+  return o;
+}
+
+class ToolkitTest : public ::testing::Test {
+ protected:
+  ToolkitTest() : dir(makeTempDir()), R(optionsFor(dir)) {
+    rt::setTraceEcho(false);
+    rt::clearTrace();
+    VarClass::resetForNewRun();
+    rec = &R.sound().recorder();
+    std::string err;
+    lib = rt::Library::load("toolkit", ZORELLE_TEST_DIR "/fixtures/assets", &err);
+    EXPECT_TRUE(lib) << err;
+    if (!lib) return;
+    R.rootScope()->setLibrary(lib);
+    root = lib->create(lib->mainSymbol());
+    R.stage().addChild(root);
+  }
+  ~ToolkitTest() override {
+    VarClass::resetForNewRun();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  template <class T = rt::Clip>
+  std::shared_ptr<T> get(const std::string& name) const {
+    return root ? root->child<T>(name) : nullptr;
+  }
+  rt::Store& store() { return R.stores().open("level"); }
+
+  std::string dir;
+  rt::Runtime R;
+  rt::RecordingAudioBackend* rec = nullptr;
+  std::shared_ptr<rt::Library> lib;
+  rt::ClipRef root;
+};
+
+}  // namespace toolkit_test
