@@ -83,9 +83,12 @@ void AdMobAs::showInterstitialAd() {
   ++pending_;
   if (!supported_) {
     // Answered as a failed load would be, once the asking handler has returned.
+    // Posted in the wrapper's own scope: the answer comes even if the asker is gone by then.
     rt::ScopeGuard g(scope_);
     std::weak_ptr<char> alive = life_;
-    raiseClose();
+    rt::post([this, alive] {
+      if (alive.lock()) raiseClose();
+    });
     return;
   }
   say("Loading interstitial..");

@@ -59,8 +59,9 @@ struct Px {
 };
 Px load(const unsigned char* p) { return {double(p[0]), double(p[1]), double(p[2]), double(p[3])}; }
 unsigned char byte(double v) {
-  long q = std::lround(v);
-  return static_cast<unsigned char>(std::clamp(q, 0L, 255L));
+  if (v <= 0) return 0;
+  if (v >= 255) return 255;
+  return static_cast<unsigned char>(v + 0.5);
 }
 void store(unsigned char* p, const Px& v) {
   double a = std::clamp(v.a, 0.0, 255.0);
@@ -162,18 +163,39 @@ void applyBevel(const Image& im, const Filter& f) {
 void boxBlur(std::vector<float>& plane, int w, int h, double blurX, double blurY, int passes) {
   blurX = std::min(blurX, kMaxBlur);
   blurY = std::min(blurY, kMaxBlur);
-  std::vector<double> prefix;
-  std::vector<float> out, col;
+  std::vector<double> prefix, colPrefix;
+  std::vector<float> out;
   for (int pass = 0; pass < passes; ++pass) {
     if (blurX > 1) {
       for (int y = 0; y < h; ++y) blurLine(plane.data() + static_cast<size_t>(y) * w, w, blurX, prefix, out);
     }
     if (blurY > 1) {
-      col.resize(h);
-      for (int x = 0; x < w; ++x) {
-        for (int y = 0; y < h; ++y) col[y] = plane[static_cast<size_t>(y) * w + x];
-        blurLine(col.data(), h, blurY, prefix, out);
-        for (int y = 0; y < h; ++y) plane[static_cast<size_t>(y) * w + x] = col[y];
+      // The same window down every column at once, row by row (sums of whole rows).
+      double r = (blurY - 1) / 2;
+      int whole = static_cast<int>(std::floor(r));
+      double frac = r - whole, inv = 1.0 / blurY;
+      size_t W = static_cast<size_t>(w);
+      colPrefix.assign((static_cast<size_t>(h) + 1) * W, 0.0);
+      for (int y = 0; y < h; ++y) {
+        const double* up = &colPrefix[static_cast<size_t>(y) * W];
+        double* down = &colPrefix[static_cast<size_t>(y + 1) * W];
+        const float* row = &plane[static_cast<size_t>(y) * W];
+        for (size_t x = 0; x < W; ++x) down[x] = up[x] + row[x];
+      }
+      std::vector<float> src(plane);
+      for (int y = 0; y < h; ++y) {
+        int lo = std::clamp(y - whole, 0, h), hi = std::clamp(y + whole + 1, 0, h);
+        const double* a = &colPrefix[static_cast<size_t>(lo) * W];
+        const double* b = &colPrefix[static_cast<size_t>(hi) * W];
+        float* o = &plane[static_cast<size_t>(y) * W];
+        const float* before = (frac > 0 && y - whole - 1 >= 0) ? &src[static_cast<size_t>(y - whole - 1) * W] : nullptr;
+        const float* after = (frac > 0 && y + whole + 1 < h) ? &src[static_cast<size_t>(y + whole + 1) * W] : nullptr;
+        for (size_t x = 0; x < W; ++x) {
+          double sum = b[x] - a[x];
+          if (before) sum += frac * before[x];
+          if (after) sum += frac * after[x];
+          o[x] = static_cast<float>(sum * inv);
+        }
       }
     }
   }

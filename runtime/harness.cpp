@@ -542,6 +542,7 @@ bool storeMatches(const Store& s, const std::string& key, const std::string& val
 }  // namespace
 
 Result Harness::runStep(const ScriptStep& step) {
+  if (step.args.empty()) return ok();
   const auto& a = step.args;
   const std::string& verb = a[0];
   const std::string head = step.text;

@@ -1,0 +1,131 @@
+// Text downloads by address: from the promotion server (libcurl on a worker thread), from a
+// module's package, or from a fake network in tests.
+//
+// Addresses:
+//   "http://..." or "https://..."   an absolute web address, fetched as given;
+//   "package:" + relative            a file of the requesting module's package;
+//   anything else                    a path under the promotion server's base address.
+// Download::packaged() and Network::serverAddress() build the first two kinds.
+//
+// Every download ends exactly once, on a later tick than the call that started it: "complete"
+// (event text = the body) or "ioError" (event text = the reason). It fails on a transport
+// error, an HTTP status outside 200-299, a body above kMaxBody bytes, or no completion within
+// kDeadlineMs of game time. The pending download belongs to the scope current at load():
+// cancelling that scope drops it (the worker may finish; its result is ignored).
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/events.h"
+#include "runtime/scope.h"
+#include "runtime/timer.h"
+
+namespace rt {
+
+// What the fake network answers for one address.
+struct FakeOutcome {
+  enum class Kind { Body, Fail, Never };
+  Kind kind = Kind::Body;
+  std::string body;    // Body: the text (or picture bytes) delivered
+  std::string reason;  // Fail: the error text
+  double delayMs = 0;  // game time until the answer; 0 = the next tick
+
+  static FakeOutcome ok(std::string body, double delayMs = 0) {
+    return {Kind::Body, std::move(body), {}, delayMs};
+  }
+  static FakeOutcome fail(std::string reason = "network unreachable", double delayMs = 0) {
+    return {Kind::Fail, {}, std::move(reason), delayMs};
+  }
+  // No answer at all: the download runs into its game-time deadline.
+  static FakeOutcome never() { return {Kind::Never, {}, {}, 0}; }
+};
+
+// A scripted network for headless runs. Installed with Network::setFake.
+class FakeNetwork {
+ public:
+  // `address` is a server-relative path ("zorelle/promoExit.xml") or an absolute address.
+  void set(const std::string& address, FakeOutcome outcome);
+  // What addresses without an outcome get (at first: a failure, as with no network).
+  void setDefault(FakeOutcome outcome) { default_ = std::move(outcome); }
+  // Every network request so far, as absolute addresses, in request order.
+  const std::vector<std::string>& requests() const { return requests_; }
+  size_t requestCount(const std::string& address) const;
+  void clearRequests() { requests_.clear(); }
+
+  // The outcome for an absolute address (records the request).
+  FakeOutcome answer(const std::string& absolute);
+
+ private:
+  std::map<std::string, FakeOutcome> outcomes_;
+  FakeOutcome default_ = FakeOutcome::fail("network unreachable");
+  std::vector<std::string> requests_;
+};
+
+// The network of the current runtime.
+class Network {
+ public:
+  // Null (the default) = the real network.
+  static void setFake(std::shared_ptr<FakeNetwork> fake);
+  static std::shared_ptr<FakeNetwork> fake();
+
+  // The promotion server's base address: --promo-server if given, else the build setting.
+  static std::string serverBase();
+  // Base + relative, with exactly one "/" between them.
+  static std::string serverAddress(const std::string& relative);
+  static bool isWebAddress(const std::string& address);
+
+  // Real transfers the worker still holds (for tests and diagnostics).
+  static size_t activeTransfers();
+};
+
+class Download : public EventSource {
+ public:
+  enum class State { Idle, Pending, Complete, Failed };
+  static constexpr size_t kMaxBody = 4u * 1024u * 1024u;
+  static constexpr double kDeadlineMs = 20000;
+  // Real-time limit handed to libcurl; the game-time deadline normally comes first.
+  static constexpr long kTransferTimeoutMs = 25000;
+
+  Download();
+  ~Download() override;
+
+  static std::shared_ptr<Download> make() { return std::make_shared<Download>(); }
+  // The address of a file in the requesting module's package.
+  static std::string packaged(const std::string& relative) { return "package:" + relative; }
+
+  // Starts a download; a pending one is dropped first (its notices never come).
+  void load(const std::string& address);
+  // Drops a pending download without any notice; the state goes back to Idle.
+  void cancel();
+
+  State state() const { return state_; }
+  bool pending() const { return state_ == State::Pending; }
+  // The body once complete (empty otherwise).
+  const std::string& data() const { return data_; }
+  // The failure reason once failed.
+  const std::string& error() const { return error_; }
+  // The resolved address of the latest load (absolute web address or package path).
+  const std::string& address() const { return address_; }
+
+ private:
+  struct Token;
+  void startWeb(const std::string& url);
+  void finish(uint64_t serial, bool ok, std::string text);
+  void dropPending();
+
+  State state_ = State::Idle;
+  std::string data_, error_, address_;
+  uint64_t serial_ = 0;
+  std::shared_ptr<Token> token_;  // lets posted results find this object while it lives
+  ScopeRef scope_;                // the requesting scope of the pending load
+  uint64_t cancelHook_ = 0;
+  TimerRef deadline_;
+  std::shared_ptr<void> transfer_;  // the worker's record of a real transfer
+};
+
+using DownloadRef = std::shared_ptr<Download>;
+
+}  // namespace rt
