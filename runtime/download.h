@@ -79,9 +79,13 @@ class Network {
 
   // Real transfers the worker still holds (for tests and diagnostics).
   static size_t activeTransfers();
+  // Blocks the calling (game) thread until the worker holds no transfer, at most `realMs` of
+  // real time; true when it got idle. Every finished transfer has then posted its result,
+  // which the next tick delivers. For tests against a real server only.
+  static bool waitIdle(double realMs);
 };
 
-class Download : public EventSource {
+class Download : public EventSource, public std::enable_shared_from_this<Download> {
  public:
   enum class State { Idle, Pending, Complete, Failed };
   static constexpr size_t kMaxBody = 4u * 1024u * 1024u;
@@ -123,6 +127,7 @@ class Download : public EventSource {
   ScopeRef scope_;                // the requesting scope of the pending load
   uint64_t cancelHook_ = 0;
   TimerRef deadline_;
+  TimerRef fakeTimer_;              // a fake answer due later
   std::shared_ptr<void> transfer_;  // the worker's record of a real transfer
 };
 
