@@ -12,26 +12,6 @@ namespace rt {
 
 namespace {
 
-uint32_t premultiply(uint32_t argb) {
-  uint32_t a = argb >> 24;
-  if (a == 255) return argb;
-  if (a == 0) return 0;
-  uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-  r = (r * a + 127) / 255, g = (g * a + 127) / 255, b = (b * a + 127) / 255;
-  return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
-uint32_t unpremultiply(uint32_t p) {
-  uint32_t a = p >> 24;
-  if (a == 255) return p;
-  if (a == 0) return 0;
-  uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
-  g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
-  b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
-  return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
 struct Pixels {
   unsigned char* data;
   int stride;

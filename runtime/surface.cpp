@@ -7,7 +7,6 @@
 
 namespace rt {
 
-namespace {
 uint32_t premultiply(uint32_t argb) {
   uint32_t a = argb >> 24;
   if (a == 255) return argb;
@@ -16,16 +15,18 @@ uint32_t premultiply(uint32_t argb) {
   r = (r * a + 127) / 255, g = (g * a + 127) / 255, b = (b * a + 127) / 255;
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
+
 uint32_t unpremultiply(uint32_t p) {
   uint32_t a = p >> 24;
-  if (a == 255 || a == 0) return a == 0 ? 0 : p;
+  if (a == 255) return p;
+  if (a == 0) return 0;
   uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
   r = std::min<uint32_t>(255, (r * 255 + a / 2) / a);
   g = std::min<uint32_t>(255, (g * 255 + a / 2) / a);
   b = std::min<uint32_t>(255, (b * 255 + a / 2) / a);
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
-}  // namespace
+
 
 Surface::Surface(int w, int h, bool transparent, uint32_t fillArgb)
     : w_(std::max(0, w)), h_(std::max(0, h)), transparent_(transparent) {

@@ -8,6 +8,10 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace rt {
 
+// Straight 0xAARRGGBB to cairo's premultiplied storage and back (rounded to nearest).
+uint32_t premultiply(uint32_t argb);
+uint32_t unpremultiply(uint32_t premultiplied);
+
 class Surface {
  public:
   // Whole-pixel size; fill is straight 0xAARRGGBB. A non-transparent surface is opaque.

@@ -4,10 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "runtime/library.h"
 #include "runtime/runtime.h"
@@ -371,6 +374,64 @@ TEST(SoundDecode, BadFilesFailWithTheFileNamed) {
   std::string err;
   EXPECT_EQ(decodeSoundFile("/nonexistent/x.ogg", &err), nullptr);
   EXPECT_NE(err.find("/nonexistent/x.ogg"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The hub's shipped sounds (made by tools/make_sounds.py): every declared file decodes with the
+// runtime's decoder, in the format the game expects, without clicks at the ends, and the music
+// loops without a gap at its seam.
+
+TEST(HubSounds, AllDeclaredSoundsDecode) {
+  const std::string dir = std::string(ZORELLE_SOURCE_DIR) + "/assets/main/";
+  std::ifstream in(dir + "sounds.json");
+  ASSERT_TRUE(in) << dir << "sounds.json";
+  const nlohmann::json table = nlohmann::json::parse(in).at("sounds");
+  for (const char* cls : {"soundB", "aparitie_in", "aparitie_out", "lacat", "magic", "soundG",
+                          "soundC", "bad_sound", "beep_click", "warning"})
+    EXPECT_TRUE(table.contains(cls)) << cls;
+
+  auto rms = [](const std::vector<int16_t>& pcm, size_t from, size_t count) {
+    double sum = 0;
+    for (size_t i = from; i < from + count; ++i) sum += double(pcm[i]) * pcm[i];
+    return std::sqrt(sum / double(count));
+  };
+  for (const auto& [cls, file] : table.items()) {
+    SCOPED_TRACE(cls);
+    std::string err;
+    auto a = decodeSoundFile(dir + file.get<std::string>(), &err);
+    ASSERT_TRUE(a) << err;
+    int peak = 0;
+    for (int16_t s : a->pcm) peak = std::max(peak, std::abs(int(s)));
+    const size_t n = a->pcm.size();
+    if (cls == "soundB") {
+      // Stereo 44.1 kHz, 30 s: 12 bars at 96 beats a minute.
+      EXPECT_EQ(a->rate, 44100);
+      EXPECT_EQ(a->channels, 2);
+      EXPECT_EQ(a->frames(), 1323000u);
+      EXPECT_GT(peak, 11000);  // quieter than the effects, but well above silence
+      EXPECT_LT(peak, 23000);
+      // Played 50 times in a row: the level just before the seam and just after it match
+      // (no fade to silence), and the step across it is no bigger than one inside the music.
+      const size_t half = 22050 * 2;
+      const double head = rms(a->pcm, 0, half), tail = rms(a->pcm, n - half, half);
+      EXPECT_GT(std::min(head, tail), 0.4 * std::max(head, tail));
+      EXPECT_GT(std::min(head, tail), 1000);
+      int maxStep = 0;
+      for (size_t i = 2; i < n; ++i) maxStep = std::max(maxStep, std::abs(a->pcm[i] - a->pcm[i - 2]));
+      for (int c = 0; c < 2; ++c) EXPECT_LE(std::abs(a->pcm[c] - a->pcm[n - 2 + c]), maxStep);
+    } else {
+      // Effects: mono 22.05 kHz, short, near -3 dBFS, starting and ending at rest.
+      EXPECT_EQ(a->rate, 22050);
+      EXPECT_EQ(a->channels, 1);
+      EXPECT_GE(a->lengthMs, 100);
+      EXPECT_LE(a->lengthMs, 1500);
+      EXPECT_GT(peak, 16000);
+      EXPECT_LT(peak, 30000);
+      // (the codec leaves a little ripple on the first sample; a cut wave would be far above)
+      EXPECT_LT(std::abs(int(a->pcm.front())), 1500);
+      EXPECT_LT(std::abs(int(a->pcm.back())), 1500);
+    }
+  }
 }
 
 }  // namespace
