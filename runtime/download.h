@@ -67,7 +67,7 @@ class FakeNetwork {
 // The network of the current runtime.
 class Network {
  public:
-  // Null (the default) = the real network.
+  // Null (the default) = the real network. A fake lasts until the current runtime ends.
   static void setFake(std::shared_ptr<FakeNetwork> fake);
   static std::shared_ptr<FakeNetwork> fake();
 
@@ -77,12 +77,14 @@ class Network {
   static std::string serverAddress(const std::string& relative);
   static bool isWebAddress(const std::string& address);
 
+  // Real transfers run on one libcurl worker thread (http and https only, at most 3
+  // redirects), started with the first one and stopped and joined when the runtime ends.
   // Real transfers the worker still holds (for tests and diagnostics).
   static size_t activeTransfers();
-  // Blocks the calling (game) thread until the worker holds no transfer, at most `realMs` of
-  // real time; true when it got idle. Every finished transfer has then posted its result,
-  // which the next tick delivers. For tests against a real server only.
-  static bool waitIdle(double realMs);
+  // Blocks the calling (game) thread until the worker holds at most `stillBusy` transfers, for
+  // at most `realMs` of real time; true when it got there. Every transfer that left the worker
+  // has then posted its result, which the next tick delivers. For tests against a real server.
+  static bool waitIdle(double realMs, size_t stillBusy = 0);
 };
 
 class Download : public EventSource, public std::enable_shared_from_this<Download> {

@@ -1,0 +1,484 @@
+// Downloads: fake network, packaged files and real transfers on one libcurl worker thread.
+//
+// Threads: everything here runs on the game thread except Worker::run. The worker only sees
+// its Transfer records (the address, an abandon flag and a result maker made on the game
+// thread) and hands finished results to the runtime with postFromWorker. The worker lives
+// while the runtime that started it lives: the root scope's cancel hook (the first thing the
+// runtime's destructor does) stops and joins it.
+#include "runtime/download.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "build_config.h"
+#include "runtime/module.h"
+#include "runtime/runtime.h"
+#include "runtime/trace.h"
+
+namespace rt {
+
+struct Download::Token {
+  Download* self;
+};
+
+namespace {
+
+// An address as it may appear in a trace line: no user or password, no control characters.
+std::string shownAddress(const std::string& address) {
+  std::string a = address;
+  const size_t scheme = a.find("://");
+  if (scheme != std::string::npos) {
+    const size_t hostStart = scheme + 3;
+    const size_t hostEnd = a.find_first_of("/?#", hostStart);
+    const size_t at = a.rfind('@', hostEnd == std::string::npos ? a.size() : hostEnd);
+    if (at != std::string::npos && at >= hostStart) a.erase(hostStart, at + 1 - hostStart);
+  }
+  std::string out;
+  for (char c : a.substr(0, 200)) out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+  return out;
+}
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+  size_t i = 0;
+  for (; prefix[i]; ++i) {
+    if (i >= s.size()) return false;
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+const std::string kPackagePrefix = "package:";
+
+// One real transfer, shared by the requesting Download and the worker.
+struct Transfer {
+  std::string url;
+  // Made on the game thread; the worker calls it to get the closure it posts.
+  std::function<std::function<void()>(bool ok, std::string text)> result;
+  std::atomic<bool> abandoned{false};
+
+  // Worker only.
+  CURL* easy = nullptr;
+  std::string body;
+  bool tooBig = false;
+  char error[CURL_ERROR_SIZE] = {};
+};
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t->abandoned.load(std::memory_order_relaxed)) return 0;
+  if (t->body.size() + n > Download::kMaxBody) {
+    t->tooBig = true;
+    return 0;  // aborts the transfer at once
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+class Worker {
+ public:
+  Worker(Runtime* runtime, ScopeRef deliverScope)
+      : runtime_(runtime), deliverScope_(std::move(deliverScope)) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
+    thread_ = std::thread([this] { run(); });
+  }
+
+  ~Worker() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    thread_.join();
+    curl_multi_cleanup(multi_);
+  }
+
+  void submit(std::shared_ptr<Transfer> t) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      incoming_.push_back(std::move(t));
+      ++active_;
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  void wake() { curl_multi_wakeup(multi_); }
+
+  size_t active() {
+    std::lock_guard<std::mutex> lock(m_);
+    return active_;
+  }
+
+  bool waitIdle(double ms, size_t stillBusy) {
+    std::unique_lock<std::mutex> lock(m_);
+    return idle_.wait_for(lock, std::chrono::duration<double, std::milli>(ms),
+                          [this, stillBusy] { return active_ <= stillBusy; });
+  }
+
+ private:
+  void run() {
+    std::vector<std::shared_ptr<Transfer>> running;
+    for (;;) {
+      std::vector<std::shared_ptr<Transfer>> fresh;
+      {
+        std::lock_guard<std::mutex> lock(m_);
+        if (stop_) break;
+        fresh.swap(incoming_);
+      }
+      for (auto& t : fresh) {
+        if (t->abandoned) {
+          done(nullptr, t);
+          continue;
+        }
+        begin(*t);
+        curl_multi_add_handle(multi_, t->easy);
+        running.push_back(t);
+      }
+      // Abandoned transfers (cancelled, timed out, their Download gone) are dropped at once.
+      for (auto it = running.begin(); it != running.end();) {
+        if ((*it)->abandoned) {
+          done(&running, *it);
+          it = running.begin();
+        } else {
+          ++it;
+        }
+      }
+      int stillRunning = 0;
+      curl_multi_perform(multi_, &stillRunning);
+      int left = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        for (auto& t : running) {
+          if (t->easy != msg->easy_handle) continue;
+          finishTransfer(*t, msg->data.result);
+          done(&running, t);
+          break;
+        }
+      }
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    // Stopping: nothing more is posted.
+    for (auto& t : running) {
+      curl_multi_remove_handle(multi_, t->easy);
+      curl_easy_cleanup(t->easy);
+      t->easy = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(m_);
+    active_ = 0;
+    incoming_.clear();
+    idle_.notify_all();
+  }
+
+  void begin(Transfer& t) {
+    CURL* e = curl_easy_init();
+    t.easy = e;
+    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Download::kTransferTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Download::kMaxBody));
+    curl_easy_setopt(e, CURLOPT_USERAGENT, "zorelle");
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.error);
+    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+  }
+
+  // Works out the result of a transfer libcurl has ended and posts it.
+  void finishTransfer(Transfer& t, CURLcode code) {
+    bool ok = false;
+    std::string text;
+    long status = 0;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (t.tooBig || code == CURLE_FILESIZE_EXCEEDED) {
+      text = "body above " + std::to_string(Download::kMaxBody) + " bytes";
+    } else if (code != CURLE_OK) {
+      text = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+    } else if (status < 200 || status > 299) {
+      text = "HTTP status " + std::to_string(status);
+    } else {
+      ok = true;
+      text = std::move(t.body);
+    }
+    t.body.clear();
+    if (t.abandoned) return;
+    runtime_->postFromWorker(deliverScope_, t.result(ok, std::move(text)));
+  }
+
+  // Takes a transfer off the worker (its result, if any, has been posted already).
+  void done(std::vector<std::shared_ptr<Transfer>>* running, std::shared_ptr<Transfer> t) {
+    if (t->easy) {
+      curl_multi_remove_handle(multi_, t->easy);
+      curl_easy_cleanup(t->easy);
+      t->easy = nullptr;
+    }
+    if (running) running->erase(std::find(running->begin(), running->end(), t));
+    std::lock_guard<std::mutex> lock(m_);
+    if (active_ > 0) --active_;
+    idle_.notify_all();
+  }
+
+  Runtime* runtime_;
+  ScopeRef deliverScope_;
+  CURLM* multi_ = nullptr;
+  std::thread thread_;
+  std::mutex m_;
+  std::condition_variable idle_;
+  std::vector<std::shared_ptr<Transfer>> incoming_;
+  size_t active_ = 0;
+  bool stop_ = false;
+};
+
+// Network state of the current runtime (game thread only).
+struct NetState {
+  std::weak_ptr<Scope> boundRoot;
+  std::shared_ptr<FakeNetwork> fake;
+  std::unique_ptr<Worker> worker;
+};
+
+NetState& net() {
+  static NetState s;
+  return s;
+}
+
+// Ties the network state to the running runtime: when its root scope is cancelled (the
+// runtime is going away) the worker is stopped and joined and the fake is forgotten.
+void bindToRuntime() {
+  if (!Runtime::exists()) return;
+  auto& s = net();
+  const ScopeRef& root = R().rootScope();
+  if (s.boundRoot.lock() == root) return;
+  s.worker.reset();  // a worker of an earlier runtime (should not happen)
+  s.boundRoot = root;
+  root->onCancel([] {
+    auto& st = net();
+    st.worker.reset();
+    st.fake.reset();
+    st.boundRoot.reset();
+  });
+}
+
+Worker& worker() {
+  bindToRuntime();
+  auto& s = net();
+  if (!s.worker) s.worker = std::make_unique<Worker>(&R(), R().rootScope());
+  return *s.worker;
+}
+
+}  // namespace
+
+// ---- FakeNetwork ----
+
+void FakeNetwork::set(const std::string& address, FakeOutcome outcome) {
+  const std::string key =
+      Network::isWebAddress(address) ? address : Network::serverAddress(address);
+  outcomes_[key] = std::move(outcome);
+}
+
+size_t FakeNetwork::requestCount(const std::string& address) const {
+  const std::string key =
+      Network::isWebAddress(address) ? address : Network::serverAddress(address);
+  size_t n = 0;
+  for (auto& r : requests_) n += (r == key);
+  return n;
+}
+
+FakeOutcome FakeNetwork::answer(const std::string& absolute) {
+  requests_.push_back(absolute);
+  auto it = outcomes_.find(absolute);
+  return it != outcomes_.end() ? it->second : default_;
+}
+
+// ---- Network ----
+
+void Network::setFake(std::shared_ptr<FakeNetwork> fake) {
+  bindToRuntime();
+  net().fake = std::move(fake);
+}
+
+std::shared_ptr<FakeNetwork> Network::fake() {
+  bindToRuntime();
+  return net().fake;
+}
+
+std::string Network::serverBase() {
+  if (Runtime::exists() && !R().options().promoServer.empty()) return R().options().promoServer;
+  return cfg::kPromoServer;
+}
+
+std::string Network::serverAddress(const std::string& relative) {
+  std::string base = serverBase();
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  size_t skip = 0;
+  while (skip < relative.size() && relative[skip] == '/') ++skip;
+  return base + "/" + relative.substr(skip);
+}
+
+bool Network::isWebAddress(const std::string& address) {
+  return startsWithNoCase(address, "http://") || startsWithNoCase(address, "https://");
+}
+
+size_t Network::activeTransfers() {
+  auto& s = net();
+  return s.worker ? s.worker->active() : 0;
+}
+
+bool Network::waitIdle(double realMs, size_t stillBusy) {
+  auto& s = net();
+  return s.worker ? s.worker->waitIdle(realMs, stillBusy) : true;
+}
+
+// ---- Download ----
+
+Download::Download() : token_(std::make_shared<Token>(Token{this})) {}
+
+Download::~Download() {
+  dropPending();
+  token_.reset();
+}
+
+void Download::load(const std::string& address) {
+  dropPending();
+  data_.clear();
+  error_.clear();
+  state_ = State::Pending;
+  const uint64_t serial = ++serial_;
+  scope_ = Scope::current();
+  if (!scope_->alive()) {  // code of an unloaded module: nothing of it may run again
+    state_ = State::Idle;
+    scope_.reset();
+    return;
+  }
+  std::weak_ptr<Token> weak = token_;
+  cancelHook_ = scope_->onCancel([weak] {
+    if (auto t = weak.lock()) {
+      t->self->cancelHook_ = 0;  // the scope drops its hooks itself
+      t->self->dropPending();
+    }
+  });
+  // The deadline is made first so that it wins a tie with an answer due at the same time.
+  deadline_ = after(kDeadlineMs, [weak, serial] {
+    if (auto t = weak.lock())
+      t->self->finish(serial, false, "no answer within " + std::to_string(int(kDeadlineMs)) + " ms");
+  });
+  auto deliver = [weak, serial](bool ok, std::string text) {
+    if (auto t = weak.lock()) t->self->finish(serial, ok, std::move(text));
+  };
+
+  if (address.compare(0, kPackagePrefix.size(), kPackagePrefix) == 0) {
+    const std::string relative = address.substr(kPackagePrefix.size());
+    address_ = packagedPath(relative);
+    R().post([deliver, relative] {
+      auto body = readPackaged(relative);
+      if (!body) return deliver(false, "no packaged file " + relative);
+      if (body->size() > kMaxBody) return deliver(false, "packaged file above the size limit");
+      deliver(true, std::move(*body));
+    });
+    return;
+  }
+
+  address_ = Network::isWebAddress(address) ? address : Network::serverAddress(address);
+  if (auto fake = Network::fake()) {
+    FakeOutcome out = fake->answer(address_);
+    if (out.kind == FakeOutcome::Kind::Never) return;
+    bool ok = out.kind == FakeOutcome::Kind::Body;
+    std::string text = ok ? std::move(out.body) : std::move(out.reason);
+    if (ok && text.size() > kMaxBody) {
+      ok = false;
+      text = "body above " + std::to_string(kMaxBody) + " bytes";
+    }
+    auto answer = [deliver, ok, text] { deliver(ok, text); };
+    if (out.delayMs > 0)
+      fakeTimer_ = after(out.delayMs, answer);
+    else
+      R().post(answer);
+    return;
+  }
+  startWeb(address_);
+}
+
+void Download::startWeb(const std::string& url) {
+  auto t = std::make_shared<Transfer>();
+  t->url = url;
+  std::weak_ptr<Token> weak = token_;
+  const uint64_t serial = serial_;
+  t->result = [weak, serial](bool ok, std::string text) -> std::function<void()> {
+    return [weak, serial, ok, text = std::move(text)]() mutable {
+      if (auto tok = weak.lock()) tok->self->finish(serial, ok, std::move(text));
+    };
+  };
+  transfer_ = t;
+  worker().submit(std::move(t));
+}
+
+void Download::cancel() {
+  dropPending();
+  state_ = State::Idle;
+}
+
+void Download::dropPending() {
+  if (state_ != State::Pending) return;
+  ++serial_;
+  if (deadline_) deadline_->stop();
+  deadline_.reset();
+  if (fakeTimer_) fakeTimer_->stop();
+  fakeTimer_.reset();
+  if (scope_ && cancelHook_) scope_->removeOnCancel(cancelHook_);
+  cancelHook_ = 0;
+  scope_.reset();
+  if (transfer_) {
+    static_cast<Transfer*>(transfer_.get())->abandoned = true;
+    if (net().worker) net().worker->wake();
+    transfer_.reset();
+  }
+  state_ = State::Idle;
+}
+
+void Download::finish(uint64_t serial, bool ok, std::string text) {
+  if (serial != serial_ || state_ != State::Pending) return;
+  auto keep = weak_from_this().lock();  // a listener may drop the last handle
+  ScopeRef scope = scope_;
+  // Clean up first: a listener may start the next load at once.
+  if (deadline_) deadline_->stop();
+  deadline_.reset();
+  if (fakeTimer_) fakeTimer_->stop();
+  fakeTimer_.reset();
+  if (scope_ && cancelHook_) scope_->removeOnCancel(cancelHook_);
+  cancelHook_ = 0;
+  scope_.reset();
+  if (transfer_) {
+    // Still running on the worker only when the deadline ended it.
+    static_cast<Transfer*>(transfer_.get())->abandoned = true;
+    if (net().worker) net().worker->wake();
+    transfer_.reset();
+  }
+  Event e(ok ? ev::kComplete : ev::kIoError);
+  if (ok) {
+    state_ = State::Complete;
+    data_ = text;
+  } else {
+    state_ = State::Failed;
+    error_ = text;
+    trace("[download] failed: " + shownAddress(address_) + ": " + text);
+  }
+  e.text = std::move(text);
+  ScopeGuard g(scope ? scope : Scope::current());
+  dispatch(e);
+}
+
+}  // namespace rt

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""A small promotion server for the download tests (standard library only).
+
+Usage: promo_server.py [ROOT]   (ROOT defaults to tests/fixtures/promo_server)
+
+Listens on 127.0.0.1 with a port the system picks and prints that port as the first line on
+stdout. Serves the files under ROOT, plus a few misbehaving addresses:
+
+  /_status/CODE        answers with that HTTP status
+  /_never              reads the request and never answers (the connection stays open)
+  /_junk               200 with bytes that are neither XML nor a picture
+  /_huge               200 announcing and sending a 5 MiB body
+  /_huge_stream        200 without a length, streaming until the client gives up
+  /_slow/PATH          the file PATH, sent in small pieces with pauses (arrives in ~0.2 s)
+  /_stall/PATH         half of the file PATH, then nothing more
+  /_redirect/PATH      302 to /PATH
+  /_redirect_file      302 to a file: address (a client must not follow it)
+
+It exits when its stdin reaches end of file (the test process went away) or on SIGTERM.
+"""
+import http.server
+import os
+import sys
+import threading
+import time
+
+ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                       os.path.join(os.path.dirname(__file__), "fixtures", "promo_server"))
+HOLD = threading.Event()  # never set: held answers wait for the process to end
+
+
+def content_type(path):
+    if path.endswith(".xml"):
+        return "text/xml; charset=utf-8"
+    if path.endswith(".png"):
+        return "image/png"
+    return "application/octet-stream"
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):  # quiet
+        pass
+
+    def file_bytes(self, rel):
+        rel = rel.lstrip("/")
+        if ".." in rel.split("/"):
+            return None
+        path = os.path.join(ROOT, rel)
+        if not os.path.isfile(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def send_plain(self, code, body=b"", ctype="text/plain", length=True):
+        self.send_response(code)
+        self.send_header("Content-Type", ctype)
+        if length:
+            self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        if body:
+            self.wfile.write(body)
+
+    def do_GET(self):
+        try:
+            self.route(self.path.split("?", 1)[0])
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+    def route(self, p):
+        if p.startswith("/_status/"):
+            code = int(p[len("/_status/"):] or "500")
+            self.send_plain(code, b"status page\n")
+        elif p == "/_never":
+            HOLD.wait()
+        elif p == "/_junk":
+            self.send_plain(200, b"\x00\x01<<not xml &&& \xff\xfe at all", "text/xml")
+        elif p == "/_huge":
+            size = 5 * 1024 * 1024
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.send_header("Content-Length", str(size))
+            self.end_headers()
+            piece = b"x" * 65536
+            for _ in range(size // len(piece)):
+                self.wfile.write(piece)
+        elif p == "/_huge_stream":
+            self.send_response(200)
+            self.send_header("Content-Type", "text/xml")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            piece = b"y" * 65536
+            for _ in range(200):  # 12.5 MiB at most
+                self.wfile.write(piece)
+                self.wfile.flush()
+        elif p.startswith("/_slow/"):
+            body = self.file_bytes(p[len("/_slow/"):])
+            if body is None:
+                return self.send_plain(404, b"missing\n")
+            self.send_response(200)
+            self.send_header("Content-Type", content_type(p))
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            step = max(1, len(body) // 5)
+            for i in range(0, len(body), step):
+                self.wfile.write(body[i:i + step])
+                self.wfile.flush()
+                time.sleep(0.04)
+        elif p.startswith("/_stall/"):
+            body = self.file_bytes(p[len("/_stall/"):])
+            if body is None:
+                return self.send_plain(404, b"missing\n")
+            self.send_response(200)
+            self.send_header("Content-Type", content_type(p))
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            HOLD.wait()
+        elif p.startswith("/_redirect/"):
+            self.send_response(302)
+            self.send_header("Location", "/" + p[len("/_redirect/"):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        elif p == "/_redirect_file":
+            self.send_response(302)
+            self.send_header("Location", "file:///etc/hostname")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+        else:
+            body = self.file_bytes(p)
+            if body is None:
+                return self.send_plain(404, b"missing\n")
+            self.send_plain(200, body, content_type(p))
+
+
+def watch_stdin():
+    try:
+        while sys.stdin.buffer.read(4096):
+            pass
+    except Exception:
+        pass
+    os._exit(0)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    request_queue_size = 64  # tests open many connections at once
+
+    def handle_error(self, request, client_address):
+        pass  # clients that give up (resets, aborted bodies) are part of the tests
+
+
+def main():
+    server = Server(("127.0.0.1", 0), Handler)
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
