@@ -49,7 +49,7 @@ const std::vector<LevelKey> kKeys = {
 
 rt::Store& LevelStore::store() const { return rt::R().stores().open(kStoreName); }
 
-bool LevelStore::has(const std::string& key) const { return store().has(key); }
+bool LevelStore::has(const std::string& key) const { return readable(key); }
 
 std::optional<int> LevelStore::getInt(const std::string& key) const { return store().getInt(key); }
 
@@ -65,7 +65,7 @@ std::optional<std::vector<double>> LevelStore::getNumberList(const std::string& 
 
 bool LevelStore::readable(const std::string& key) const {
   const LevelKey* info = VarClass::keyInfo(key);
-  if (!info) return has(key);
+  if (!info) return store().has(key);
   switch (info->type) {
     case LevelKeyType::Integer:
       return getInt(key).has_value();

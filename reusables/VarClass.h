@@ -43,6 +43,8 @@ class LevelStore {
   // The store itself (opened on the first call).
   rt::Store& store() const;
 
+  // Is there a readable value under `key`? A key of the table holding a value of another
+  // type or shape counts as missing, as it does for the typed reads.
   bool has(const std::string& key) const;
   std::optional<int> getInt(const std::string& key) const;
   std::optional<bool> getBool(const std::string& key) const;

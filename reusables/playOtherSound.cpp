@@ -1,5 +1,7 @@
 #include "reusables/playOtherSound.h"
 
+#include <cmath>
+
 #include "reusables/VarClass.h"
 #include "runtime/runtime.h"
 #include "runtime/timer.h"
@@ -43,24 +45,32 @@ playOtherSound::playOtherSound(const std::string& soundClass, rt::ClipRef mouth,
   s->mouth = std::move(mouth);
   if (s->mouth) s->mouth->play();
 
-  if (!s->sound) {
-    auto length = rt::R().sound().lengthOverride(soundClass);
-    rt::trace("[playOtherSound] sound " + soundClass + " cannot be played; it ends " +
-              (length ? "after " + std::to_string(static_cast<long long>(*length)) + " ms"
-                      : std::string("at once")));
-    if (length) {
-      s->stand_in = rt::after(*length, [s] { s->ended(); });
-    } else {
-      rt::post([s] { s->ended(); });
+  if (s->sound) {
+    s->channel = s->sound->play(0, 1, VarClass::_vol, 0);
+    if (s->channel) {
+      rt::R().onEnterFrame(s->key(), [s] {
+        if (s->channel && s->channel->volume() != VarClass::_vol)
+          s->channel->setVolume(VarClass::_vol);
+      });
+      s->channel->addListener(rt::ev::kSoundComplete, s->key(), [s](rt::Event&) { s->ended(); });
+      return;
     }
-    return;
   }
 
-  s->channel = s->sound->play(0, 1, VarClass::_vol, 0);
-  rt::R().onEnterFrame(s->key(), [s] {
-    if (s->channel && s->channel->volume() != VarClass::_vol) s->channel->setVolume(VarClass::_vol);
-  });
-  s->channel->addListener(rt::ev::kSoundComplete, s->key(), [s](rt::Event&) { s->ended(); });
+  // Nothing to play: the line still lasts as long as the sound would have (the length a test
+  // gave a missing class), or ends on the next tick when no length is known.
+  double length = 0;
+  if (s->sound) length = s->sound->lengthMs();
+  else if (auto o = rt::R().sound().lengthOverride(soundClass)) length = *o;
+  const bool timed = std::isfinite(length) && length > 0;
+  rt::trace("[playOtherSound] sound " + soundClass + " cannot be played; it ends " +
+            (timed ? "after " + std::to_string(static_cast<long long>(length)) + " ms"
+                   : std::string("at once")));
+  if (timed) {
+    s->stand_in = rt::after(length, [s] { s->ended(); });
+  } else {
+    rt::post([s] { s->ended(); });
+  }
 }
 
 void playOtherSound::unloadSound() {

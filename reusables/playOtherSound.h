@@ -5,9 +5,10 @@
 // ended the mouth goes back to frame 1 (closed) and the continuation runs, once. A line still
 // ends at its natural length while it is silent, so scenes can chain their next step on it.
 //
-// A sound class that cannot be played (missing from the library) still ends: after the length
-// a test has set for that class, or at once (on the next tick) when there is none, with a
-// trace line, so no scene waits forever for it.
+// A sound that cannot be played (its class missing from the library, or no channel to play
+// it on) still ends, with a trace line: after its length (for a missing class, the length a
+// test has set for it), or at once (on the next tick) when it has none, so no scene waits
+// forever for it.
 //
 // The object is only a handle: the line runs to its end whether or not anybody keeps it.
 // Keep it to stop the line with unloadSound.

@@ -1,6 +1,8 @@
 #include "reusables/punctajClass.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "reusables/VarClass.h"
@@ -20,8 +22,11 @@ punctajClass::punctajClass(std::shared_ptr<rt::TextField> floating,
     floating->setPosition(at.x, at.y);
   }
 
-  const int before = std::max(0, VarClass::_level.number("punctaj"));
-  const int after = adding ? before + amount : (before > amount ? before - amount : 0);
+  // Worked out wide and kept within 0 .. INT_MAX, so no amount can wrap the total round.
+  const int64_t before = std::max(0, VarClass::_level.number("punctaj"));
+  const int64_t change = amount;
+  const int64_t sum = adding ? before + change : (before > change ? before - change : 0);
+  const int after = static_cast<int>(std::clamp<int64_t>(sum, 0, INT_MAX));
   VarClass::_level.set("punctaj", after);
   if (total) total->setText(std::to_string(after));
 

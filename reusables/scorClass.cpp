@@ -83,6 +83,11 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
       rt::trace("[scorClass] digit box " + rolling->name() + " has no frame labelled n" +
                 std::to_string(digit) + "; it stays on 0");
       rolling->gotoAndStop(1);
+    } else if (!rolling->playing()) {
+      // Stopped by its own timeline before it met the label: it would never get there.
+      rt::trace("[scorClass] digit box " + rolling->name() + " stopped before its frame n" +
+                std::to_string(digit) + "; it stays on 0");
+      rolling->gotoAndStop(1);
     } else {
       if (frame != 1) left = true;
       return;
@@ -107,6 +112,10 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
     table->removeListener(kClosed, key("close"));
     table->setVisible(false);
     table->gotoAndStop(1);
+    callBack();
+  }
+
+  void callBack() {
     auto f = std::move(callback);
     callback = nullptr;
     if (f) f();
@@ -115,11 +124,17 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
 
 scorClass::scorClass(rt::ClipRef tabela, std::function<void()> callback)
     : s_(std::make_shared<State>()) {
+  s_->callback = std::move(callback);
   if (!tabela) {
+    // Nothing to show, but the scene end still goes on after the usual hold.
     rt::trace("[scorClass] no score table to show");
+    auto s = s_;
+    s_->hold = rt::after(kHoldMs, [s] {
+      s->hold.reset();
+      s->callBack();
+    });
     return;
   }
   s_->table = std::move(tabela);
-  s_->callback = std::move(callback);
   s_->open();
 }

@@ -9,7 +9,8 @@
 //
 // The score is right-aligned; boxes to its left show 0. A score above 99999 shows 99999. A
 // box that comes back to frame 1 without meeting its digit's label stops there (showing 0),
-// so a damaged box never keeps the table from closing.
+// and so does one that its own timeline stops before the label, so a damaged box never keeps
+// the table from closing. Without a table the callback still comes, once, after the hold.
 #pragma once
 #include <functional>
 #include <memory>

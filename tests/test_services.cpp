@@ -413,6 +413,30 @@ TEST(ServiceModes, EachModeChoosesItsImplementationsAndARunStartsFresh) {
   EXPECT_EQ(dynamic_cast<FakeAdvert*>(&services().advert()), nullptr);
 }
 
+// The ad-unit ids, the tracking id and the video game id are compiled in and handed to the
+// services only: whatever the services do with them, none reaches the debug trace.
+TEST(ServiceModes, BuildSettingsNeverReachTheTrace) {
+  setTraceEcho(false);
+  for (const char* mode : {"unsupported", "simulated", "default"}) {
+    SCOPED_TRACE(mode);
+    clearTrace();
+    Runtime R(withServices(mode));
+    auto ad = std::make_shared<AdMobAs>();
+    ad->showSmartBanner();
+    ad->showInterstitialAd();
+    GAnalyticsAs ga;
+    ga.trackScreenView("level 1 castle");
+    services().video().setup(cfg::kVideoGameId);
+    R.run(240);
+    services().video().show();
+    R.run(240);
+    ad->hideBanner();
+    EXPECT_FALSE(traceLines().empty());
+    for (const char* id : {cfg::kBannerUnitId, cfg::kInterstitialUnitId, cfg::kTrackingId, cfg::kVideoGameId})
+      EXPECT_EQ(traceCount(id), 0) << id;
+  }
+}
+
 // ------------------------------------------------------------------------------- links
 
 struct LinkTest : ::testing::Test {

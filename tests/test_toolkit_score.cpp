@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,6 +51,8 @@ TEST_F(ScoreChangeTest, NeverBelowZero) {
        30, 0, 30, "+30"},
       {"100 onto a negative score", [](rt::Store& s) { s.set("punctaj", -40); }, 100, 0, 100,
        "+100"},
+      {"100 onto the largest total keeps it", [](rt::Store& s) { s.set("punctaj", INT_MAX); }, 100,
+       0, INT_MAX, "+100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,6 +229,37 @@ TEST_F(ScoreTableTest, ABoxMissingItsLabelStopsOnZero) {
   EXPECT_EQ(run.callbacks, 1);
   EXPECT_EQ(run.callbackTick, start + 9 + 1 + 10 + 10 + 180 + 9);
   EXPECT_TRUE(run.hiddenAndRestingAtCallback);
+}
+
+// A box whose own timeline stops before the label of its digit would never get there: it
+// goes back to 0 and the roll goes on. A box stopped by its timeline on the label is settled.
+TEST_F(ScoreTableTest, ABoxStoppedBeforeItsLabelStopsOnZero) {
+  auto table = lib->create("ScoreTableStuck");
+  table->setVisible(false);
+  root->addChild(table);
+  store().set("punctaj", 57);
+  rt::clearTrace();
+  const uint64_t start = R.tickCount();
+  Run run = show(table);
+  EXPECT_EQ(run.frames, (std::vector<int>{1, 1, 1, 6, 1}));
+  EXPECT_TRUE(rt::traceContains("stopped before its frame n7"));
+  // c_4 reaches n5 in 5 frames; c_5 is stopped on frame 6 after 5 more.
+  EXPECT_EQ(run.callbacks, 1);
+  EXPECT_EQ(run.callbackTick, start + 9 + 5 + 5 + 180 + 9);
+  EXPECT_TRUE(run.hiddenAndRestingAtCallback);
+}
+
+// A root without a table: nothing is shown, but the scene end is still called back, once,
+// after the usual hold.
+TEST_F(ScoreTableTest, NoTableStillCallsBackOnce) {
+  rt::clearTrace();
+  std::vector<uint64_t> calls;
+  const uint64_t start = R.tickCount();
+  scorClass sc(nullptr, [&] { calls.push_back(R.tickCount()); });
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(rt::traceContains("[scorClass] no score table to show"));
+  R.run(400);
+  EXPECT_EQ(calls, std::vector<uint64_t>{start + 180});
 }
 
 // Headless pictures of one roll, for looking at (written to /tmp/zorelle-toolkit-roll).

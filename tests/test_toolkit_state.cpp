@@ -157,6 +157,12 @@ TEST_F(KeyTableTest, MissingOrUnreadableKeysReadAsZeroAndFalse) {
   EXPECT_FALSE(VarClass::_level.flag("f1"));
   EXPECT_FALSE(VarClass::_level.flag("f2"));
   EXPECT_FALSE(VarClass::_level.getInt("l2").has_value());
+  // Testing a key for missing agrees with reading it.
+  EXPECT_TRUE(VarClass::_level.has("l1"));
+  EXPECT_FALSE(VarClass::_level.has("l2"));
+  EXPECT_FALSE(VarClass::_level.has("f1"));
+  EXPECT_FALSE(VarClass::_level.has("punctaj"));
+  EXPECT_FALSE(VarClass::_level.has("l3"));
 }
 
 }  // namespace

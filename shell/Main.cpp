@@ -1,0 +1,132 @@
+#include "shell/Main.h"
+
+#include "build_config.h"
+#include "reusables/VarClass.h"
+#include "runtime/runtime.h"
+#include "runtime/sound.h"
+#include "runtime/trace.h"
+
+Main::Main(const rt::ClipRef& root) : Main(root, Modules{}) {}
+
+Main::Main(const rt::ClipRef& root, Modules modules) : _root(root), modules_(std::move(modules)) {
+  auto& stage = rt::R().stage();
+  // 1. The start step, now or once the root is on the stage.
+  if (root->onStage()) {
+    startStep();
+  } else {
+    root->addListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"), [this](rt::Event&) {
+      if (auto r = _root.lock()) r->removeListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"));
+      startStep();
+    });
+  }
+  // 2. Foreground and background.
+  stage.addListener(rt::ev::kDeactivate, rt::ListenerKey(this, "app"),
+                    [this](rt::Event&) { deactivate(); });
+  stage.addListener(rt::ev::kActivate, rt::ListenerKey(this, "app"),
+                    [this](rt::Event&) { activate(); });
+  // 3. The device stays awake while the game runs.
+  rt::R().platform().setKeepAwake(true);
+  // 4. Keys, at application level.
+  stage.addListener(rt::ev::kKeyDown, rt::ListenerKey(this, "keys"),
+                    [this](rt::Event& e) { onKey(e); });
+  // 5. The stage itself is always landscape, full screen, 800 x 480 stretched to fit, aligned
+  //    top left, without a focus rectangle; the multi-touch mode stays the single pointer.
+}
+
+Main::~Main() {
+  if (rt::Runtime::exists()) rt::R().stage().removeListenersOf(this);
+  if (_exitHolder) _exitHolder->removeListenersOf(this);
+  if (_hub) _hub->removeListenersOf(this);
+}
+
+void Main::startStep() {
+  if (started_) return;
+  started_ = true;
+  auto root = _root.lock();
+
+  // 1. The hub: its content shows in the root as soon as it arrives.
+  _hub = std::make_shared<rt::ModuleLoader>();
+  _hub->setName("hub");
+  _hub->addListener(rt::ev::kComplete, rt::ListenerKey(this, "hub"), [this](rt::Event&) {
+    if (auto c = _hub->content()) c->setName("main");
+  });
+  _hub->addListener(rt::ev::kIoError, rt::ListenerKey(this, "hub"), [this](rt::Event& e) {
+    rt::trace("Main: the hub module " + modules_.hub + " failed to load: " + e.text);
+  });
+  if (root) root->addChild(_hub);
+  _hub->load(modules_.hub);
+
+  // 2. The exit dialog, loaded into a holder that stays off the display.
+  _exitHolder = std::make_shared<rt::ModuleLoader>();
+  _exitHolder->setName("exitHolder");
+  _exitHolder->addListener(rt::ev::kComplete, rt::ListenerKey(this, "exit"), [this](rt::Event&) {
+    if (auto c = _exitHolder->content()) c->setName("dialog");
+  });
+  _exitHolder->addListener(rt::ev::kIoError, rt::ListenerKey(this, "exit"),
+                           [this](rt::Event& e) { onExitFailed(e.text); });
+  _exitHolder->load(modules_.exitDialog);
+
+  // 3. The application id (the game state's first touch opens the store).
+  VarClass::_appID = cfg::kAppId;
+  VarClass::touch();
+}
+
+void Main::deactivate() {
+  rt::R().platform().setKeepAwake(false);
+  rt::R().sound().setMixVolume(0);
+  rt::R().sound().setMixPan(0);
+  rt::R().platform().setQuality("medium");
+}
+
+void Main::activate() {
+  rt::R().platform().setKeepAwake(true);
+  rt::R().sound().setMixVolume(1);
+  rt::R().sound().setMixPan(0);
+  rt::R().platform().setQuality("high");
+}
+
+void Main::onKey(rt::Event& e) {
+  if (e.keyCode != rt::KEY_BACK) return;
+  // The back key never leaves the application by itself.
+  e.preventDefault();
+  if (_exitBol) return;
+  if (!_exitHolder || exitFailed_) {
+    rt::trace("Main: back key without an exit dialog (its module did not load)");
+    return;
+  }
+  auto root = _root.lock();
+  if (!root) return;
+  _exitBol = true;
+  deactivate();
+  root->addChild(_exitHolder);  // on top of everything the root shows
+  _exitHolder->addListener("DA", rt::ListenerKey(this, "answer"), [this](rt::Event&) { onDA(); });
+  _exitHolder->addListener("NU", rt::ListenerKey(this, "answer"), [this](rt::Event&) { onNU(); });
+}
+
+void Main::onExitFailed(const std::string& reason) {
+  exitFailed_ = true;
+  rt::trace("Main: the exit dialog module " + modules_.exitDialog + " failed to load: " + reason);
+  // A back key that came before the failure showed an empty holder: the game goes on.
+  if (_exitBol) onNU();
+}
+
+void Main::onNU() {
+  if (!_exitBol) return;
+  if (auto p = _exitHolder->parent()) p->removeChild(_exitHolder.get());
+  _exitBol = false;
+  activate();
+}
+
+void Main::onDA() {
+  if (!_exitBol) return;
+  rt::R().requestExit();
+}
+
+namespace {
+const bool kRegistered = [] {
+  rt::registerModule("root", [](const rt::ClipRef& clip) -> std::shared_ptr<void> {
+    return std::make_shared<Main>(clip);
+  });
+  return true;
+}();
+}  // namespace

@@ -1,0 +1,60 @@
+// The root module's main class: sets up the stage, loads the hub module and the exit-dialog
+// module, records the application id, mutes and restores the game when the application loses
+// and regains the foreground, and owns the hardware back key, which opens the exit dialog.
+//
+// The root has no screen of its own: its main clip holds the hub's loader ("hub", with the
+// hub's clip "main" in it), and the exit dialog's holder ("exitHolder", with the dialog's clip
+// "dialog") goes on top of it while the dialog is open: root.exitHolder.dialog.bt_nu.
+//
+//   back key (dialog closed)  -> dialog on top, mix muted, quality medium, device may sleep
+//   back key (dialog open)    -> nothing (the key never leaves the application)
+//   "NU" from the dialog      -> dialog off, mix 1, quality high, keep-awake
+//   "DA" from the dialog      -> the application ends
+//
+// A back key while the dialog module is still loading shows the empty holder and mutes; the
+// dialog appears when it arrives. A dialog module that failed to load is traced and the back
+// key then does nothing at all (it neither mutes nor leaves).
+#pragma once
+#include <memory>
+#include <string>
+
+#include "runtime/clip.h"
+#include "runtime/events.h"
+#include "runtime/module.h"
+
+class Main {
+ public:
+  // The module files the root loads.
+  struct Modules {
+    std::string hub = "main";
+    std::string exitDialog = "fer_iesire";
+  };
+
+  explicit Main(const rt::ClipRef& root);
+  Main(const rt::ClipRef& root, Modules modules);
+  ~Main();
+  Main(const Main&) = delete;
+  Main& operator=(const Main&) = delete;
+
+  // The exit dialog is open.
+  bool exitOpen() const { return _exitBol; }
+  const rt::ModuleLoaderRef& hubLoader() const { return _hub; }
+  const rt::ModuleLoaderRef& exitHolder() const { return _exitHolder; }
+
+ private:
+  void startStep();
+  void deactivate();
+  void activate();
+  void onKey(rt::Event& e);
+  void onExitFailed(const std::string& reason);
+  void onNU();
+  void onDA();
+
+  std::weak_ptr<rt::Clip> _root;
+  Modules modules_;
+  rt::ModuleLoaderRef _hub;
+  rt::ModuleLoaderRef _exitHolder;
+  bool _exitBol = false;
+  bool exitFailed_ = false;
+  bool started_ = false;
+};

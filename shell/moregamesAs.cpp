@@ -1,0 +1,36 @@
+#include "shell/moregamesAs.h"
+
+#include "runtime/library.h"
+#include "runtime/trace.h"
+
+moregamesAs::moregamesAs() {
+  addListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"), [this](rt::Event&) {
+    removeListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"));
+    setUp();
+  });
+}
+
+moregamesAs::~moregamesAs() = default;
+
+void moregamesAs::setUp() {
+  if (tiles_) return;
+  tiles_ = std::make_unique<PromoTiles>(std::static_pointer_cast<rt::Clip>(shared_from_this()),
+                                        kFiles, "moregamesAs");
+  tiles_->start();
+  for (const char* name : {"bt_back", "bt_exit"}) {
+    if (auto bt = getChildByName(name)) {
+      promoHover(bt, this);
+      bt->addListener(rt::ev::kClick, rt::ListenerKey(this, "close"), [this](rt::Event&) { close(); });
+    } else
+      rt::trace(std::string("moregamesAs: close button ") + name + " missing");
+  }
+}
+
+void moregamesAs::close() { dispatchBubbling("DA"); }
+
+namespace {
+const bool kBound = [] {
+  rt::bindClass("moregamesAs", [] { return std::make_shared<moregamesAs>(); });
+  return true;
+}();
+}  // namespace

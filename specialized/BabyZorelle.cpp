@@ -1,0 +1,39 @@
+#include "specialized/BabyZorelle.h"
+
+#include "reusables/AdMobAs.h"
+#include "reusables/VarClass.h"
+#include "specialized/BabyZorelle_main.h"
+
+void BabyZorelle::setup() {
+  playButton_ = std::make_unique<ButtonClass>(rootChild("btn_playGame"), [this](rt::Event&) { play(); });
+  moreButton_ = std::make_unique<ButtonClass>(rootChild("btn_more"), [this](rt::Event&) { openMoreGames(); });
+  creditsButton_ = std::make_unique<ButtonClass>(
+      rootChild("bt_credits"), [this](rt::Event&) { openCredits(); }, false, true);
+  auto credits = rootChild("creditsMc");
+  creditsClose_ = std::make_unique<ButtonClass>(
+      credits ? credits->child<rt::Clip>("bt_inchide") : nullptr, [this](rt::Event&) { closeCredits(); },
+      false, true);
+
+  VarClass::defaultsWhereMissing("l1");
+  VarClass::defaultsWhereMissing("f1");
+  VarClass::_level.set("punctaj", 0);
+}
+
+void BabyZorelle::openCredits() {
+  if (VarClass::adMobEv) VarClass::adMobEv->hideBanner();
+  if (auto credits = rootChild("creditsMc")) credits->setVisible(true);
+}
+
+void BabyZorelle::closeCredits() {
+  if (VarClass::adMobEv) VarClass::adMobEv->showBanner();
+  if (auto credits = rootChild("creditsMc")) credits->setVisible(false);
+}
+
+void BabyZorelle::play() {
+  for (auto* b : {&playButton_, &moreButton_, &creditsButton_, &creditsClose_})
+    if (*b) (*b)->removeAll();
+  auto root = hubRoot();
+  if (!root) return;
+  root->gotoAndStop(3);
+  HubScreen::attachTo<BabyZorelle_main>(root);
+}

@@ -1,0 +1,22 @@
+// The title screen (hub root frame 2): play, more games and the credits panel. Every visit
+// sets the running score back to 0 and writes the castle's defaults where they are missing.
+#pragma once
+#include <memory>
+
+#include "reusables/ButtonClass.h"
+#include "specialized/HubScreen.h"
+
+class BabyZorelle : public HubScreen {
+ public:
+  BabyZorelle() = default;
+
+ protected:
+  void setup() override;
+
+ private:
+  void play();
+  void openCredits();
+  void closeCredits();
+
+  std::unique_ptr<ButtonClass> playButton_, moreButton_, creditsButton_, creditsClose_;
+};

@@ -1,0 +1,85 @@
+#include "specialized/BabyZorelle_scF.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "build_config.h"
+#include "reusables/VarClass.h"
+#include "runtime/runtime.h"
+#include "runtime/tween.h"
+#include "specialized/BabyZorelle.h"
+
+namespace {
+
+std::string decimal(double v) {
+  std::ostringstream s;
+  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
+    s << static_cast<long long>(v);
+  else
+    s << v;
+  return s.str();
+}
+
+}  // namespace
+
+std::vector<double> BabyZorelle_scF::pushTotal(std::vector<double> lastTen, double total) {
+  if (lastTen.size() != kTotalsCount) lastTen.assign(kTotalsCount, 0);
+  for (size_t i = 0; i + 1 < lastTen.size(); ++i) lastTen[i] = lastTen[i + 1];
+  lastTen.back() = total;
+  return lastTen;
+}
+
+double BabyZorelle_scF::best(const std::vector<double>& totals) {
+  if (totals.empty()) return 0;
+  std::vector<double> sorted = totals;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted.back();
+}
+
+std::string BabyZorelle_scF::storeLink(int tile) {
+  return std::string("market://details?id=") + (tile == 1 ? cfg::kStoreId1 : cfg::kStoreId2);
+}
+
+void BabyZorelle_scF::setup() {
+  const int total = VarClass::_level.number("punctaj");
+  auto lastTen = pushTotal(VarClass::_level.getNumberList("arrPunctaj").value_or(std::vector<double>{}), total);
+  VarClass::_level.set("arrPunctaj", lastTen);
+
+  if (auto t = rootChildAs<rt::TextField>("txtPG")) t->setText(decimal(total));
+  if (auto t = rootChildAs<rt::TextField>("txtPH")) t->setText(decimal(best(lastTen)));
+
+  for (const char* name : {"joc1", "joc2"}) {
+    auto tile = rootChild(name);
+    if (!tile) {
+      fadeEnded();
+      continue;
+    }
+    rt::tween::to(tile, 3, {.alpha = 1}, {.onComplete = [this] { fadeEnded(); }});
+  }
+}
+
+void BabyZorelle_scF::fadeEnded() {
+  if (--fadesLeft_ == 0) arm();
+}
+
+void BabyZorelle_scF::arm() {
+  if (armed_) return;
+  armed_ = true;
+  for (const char* name : {"joc1", "joc2"}) {
+    buttons_.push_back(std::make_unique<ButtonClass>(rootChild(name), [](rt::Event& e) {
+      rt::R().platform().openLink(storeLink(e.currentName() == "joc1" ? 1 : 2));
+    }));
+  }
+  replayButton_ = std::make_unique<ButtonClass>(rootChild("btn_replay"), [this](rt::Event&) { replay(); }, false, true);
+}
+
+void BabyZorelle_scF::replay() {
+  if (replayButton_) replayButton_->removeAll();
+  for (auto& b : buttons_) b->removeAll();
+  auto root = hubRoot();
+  if (!root) return;
+  root->gotoAndStop(2);
+  if (auto credits = rootChild("creditsMc")) credits->setVisible(false);
+  HubScreen::attachTo<BabyZorelle>(root);
+}

@@ -1,0 +1,46 @@
+// What the hub's screen controllers share: a controller is an invisible node attached to the
+// hub root; it sets itself up once, when it joins the stage under that root, and then finds
+// the editor-placed clips it drives by instance name on the root.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "runtime/clip.h"
+
+class HubScreen : public rt::Clip {
+ public:
+  HubScreen();
+
+  // Attaches a new controller of type T to the hub root; its set-up runs inside this call
+  // when the root is on the stage.
+  template <class T>
+  static std::shared_ptr<T> attachTo(const rt::ClipRef& hubRoot) {
+    auto c = std::make_shared<T>();
+    if (hubRoot) hubRoot->addChild(c);
+    return c;
+  }
+
+  rt::ClipRef hubRoot() const { return root_.lock(); }
+  bool isSetUp() const { return setUp_; }
+
+ protected:
+  // Runs once, when the controller has been attached to the (on-stage) hub root.
+  virtual void setup() = 0;
+
+  // A named child of the hub root (null when the current frame has none).
+  rt::ClipRef rootChild(const std::string& name) const;
+  template <class T>
+  std::shared_ptr<T> rootChildAs(const std::string& name) const {
+    auto r = hubRoot();
+    return r ? r->child<T>(name) : nullptr;
+  }
+
+  // The more-games panel, as the title screen and the episode map open and close it: the
+  // banner is hidden while it is up, and shown again on its "DA" unless the school was the
+  // last episode chosen.
+  void openMoreGames();
+
+ private:
+  std::weak_ptr<rt::Clip> root_;
+  bool setUp_ = false;
+};

@@ -1,0 +1,409 @@
+// The exit dialog: its answers, and its tiles fed by the exit list and the tile pictures with
+// their packaged fallbacks.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "reusables/VarClass.h"
+#include "runtime/clip.h"
+#include "runtime/download.h"
+#include "runtime/harness.h"
+#include "runtime/module.h"
+#include "runtime/runtime.h"
+#include "runtime/surface.h"
+#include "runtime/trace.h"
+#include "specialized/PromoList.h"
+#include "specialized/exitAs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string makeTempDir() {
+  char tmpl[] = "/tmp/zorelle-exit-XXXXXX";
+  const char* d = mkdtemp(tmpl);
+  return d ? d : "/tmp";
+}
+
+rt::RuntimeOptions optionsFor(const std::string& dir) {
+  rt::RuntimeOptions o;
+  o.dataDir = dir;
+  return o;
+}
+
+// A server-side list with three links of its own.
+std::string serverList(const std::string& link3 = "market://details?id=com.server.three") {
+  return "<?xml version=\"1.0\"?><data><GAME>"
+         "<PROMO3><link>" + link3 + "</link></PROMO3>"
+         "<PROMO1><link>market://details?id=com.server.one</link></PROMO1>"
+         "<other>ignored</other>"
+         "<PROMO2><link> market://details?id=com.server.two\n</link></PROMO2>"
+         "</GAME></data>";
+}
+
+class ExitDialog : public ::testing::Test {
+ protected:
+  ExitDialog() : dir(makeTempDir()), R(optionsFor(dir)) {
+    rt::setTraceEcho(false);
+    rt::clearTrace();
+    VarClass::resetForNewRun();
+    net = std::make_shared<rt::FakeNetwork>();
+    rt::Network::setFake(net);
+    // Server pictures are small and red, so they can be told from the packaged ones.
+    auto s = std::make_shared<rt::Surface>(20, 20, false, 0xFFFF0000);
+    std::string file = dir + "/server.png";
+    s->writePng(file);
+    std::ifstream f(file, std::ios::binary);
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    serverPng = ss.str();
+  }
+  ~ExitDialog() override {
+    rt::Network::setFake(nullptr);
+    VarClass::resetForNewRun();
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  void serverUp() {
+    net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList()));
+    for (int i = 1; i <= 3; ++i)
+      net->set("zorelle/promo" + std::to_string(i) + ".png", rt::FakeOutcome::ok(serverPng));
+  }
+  // Loads the dialog module into a holder on the stage and lets its downloads settle.
+  void load(int settleTicks = 5) {
+    holder = std::make_shared<rt::ModuleLoader>();
+    holder->setName("holder");
+    R.stage().addChild(holder);
+    holder->load("fer_iesire");
+    h.ticks(1);
+    ASSERT_TRUE(holder->content());
+    holder->content()->setName("dialog");
+    h.ticks(settleTicks);
+  }
+  exitAs& dialog() { return *std::static_pointer_cast<exitAs>(holder->mainObject()); }
+  // Width of the picture on top of tile n's holder (0: no picture shown).
+  int topPictureWidth(int n) {
+    auto mc = holder->content()->findAs<rt::Container>("joc" + std::to_string(n) + ".mc");
+    if (!mc || mc->numChildren() == 0) return 0;
+    auto ldr = std::dynamic_pointer_cast<rt::Container>(mc->getChildAt(mc->numChildren() - 1));
+    if (!ldr || ldr->numChildren() == 0) return 0;
+    auto bmp = std::dynamic_pointer_cast<rt::Bitmap>(ldr->getChildAt(0));
+    return bmp ? bmp->surface()->width() : 0;
+  }
+  std::string openedAfterTap(int n) {
+    auto before = R.platform().openedLinks.size();
+    auto r = h.tap("holder.dialog.joc" + std::to_string(n));
+    EXPECT_TRUE(r) << h.lastError();
+    const auto& links = R.platform().openedLinks;
+    if (links.size() == before) return "";
+    EXPECT_EQ(links.size(), before + 1) << "one tap opened several links";
+    return links.back();
+  }
+
+  std::string dir;
+  rt::Runtime R;
+  rt::Harness h;
+  std::shared_ptr<rt::FakeNetwork> net;
+  std::string serverPng;
+  rt::ModuleLoaderRef holder;
+};
+
+TEST_F(ExitDialog, AnswersRaiseDaAndNuOncePerClick) {
+  load();
+  int da = 0, nu = 0;
+  holder->addListener("DA", rt::ListenerKey(this), [&](rt::Event&) { ++da; });
+  holder->addListener("NU", rt::ListenerKey(this), [&](rt::Event&) { ++nu; });
+  ASSERT_TRUE(h.tap("holder.dialog.bt_nu")) << h.lastError();
+  EXPECT_EQ(nu, 1);
+  EXPECT_EQ(da, 0);
+  ASSERT_TRUE(h.tap("holder.dialog.bt_da")) << h.lastError();
+  EXPECT_EQ(da, 1);
+  EXPECT_EQ(nu, 1);
+  // A press that slides off the button before its release is no answer.
+  ASSERT_TRUE(h.press("holder.dialog.bt_da"));
+  h.releaseAt(400, 20);
+  EXPECT_EQ(da, 1);
+}
+
+TEST_F(ExitDialog, ButtonsShowTheirOverFrame) {
+  load();
+  auto c = h.centre("holder.dialog.bt_nu");
+  ASSERT_TRUE(c);
+  h.moveTo(c->x, c->y);
+  EXPECT_EQ(h.frame("holder.dialog.bt_nu"), 2);
+  h.moveTo(400, 20);
+  EXPECT_EQ(h.frame("holder.dialog.bt_nu"), 1);
+}
+
+// Which pictures and which links the tiles end up with, by what the server answers.
+TEST_F(ExitDialog, TileFallbacksTable) {
+  struct Case {
+    const char* what;
+    bool list, pic1, pic2, pic3;
+    bool serverLinks;        // else the packaged list's
+    const char* pictures;    // per tile: s server, p packaged, - none
+  };
+  const Case cases[] = {
+      {"server reachable", true, true, true, true, true, "sss"},
+      {"list down, pictures up", false, true, true, true, false, "sss"},
+      {"third picture down", true, true, true, false, true, "ppp"},
+      {"first picture down", true, false, true, true, true, "-ss"},
+      {"no network", false, false, false, false, false, "ppp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::Network::setFake(net = std::make_shared<rt::FakeNetwork>());
+    net->set("zorelle/promoExit.xml",
+             c.list ? rt::FakeOutcome::ok(serverList()) : rt::FakeOutcome::fail());
+    const bool pics[] = {c.pic1, c.pic2, c.pic3};
+    for (int i = 0; i < 3; ++i)
+      net->set("zorelle/promo" + std::to_string(i + 1) + ".png",
+               pics[i] ? rt::FakeOutcome::ok(serverPng) : rt::FakeOutcome::fail("404"));
+    R.platform().openedLinks.clear();
+    if (holder) holder->unload(), R.stage().removeChild(holder);
+    load();
+    for (int i = 0; i < 3; ++i) {
+      char want = c.pictures[i];
+      int width = topPictureWidth(i + 1);
+      EXPECT_EQ(width, want == 's' ? 20 : want == 'p' ? 140 : 0) << "tile " << i + 1;
+    }
+    const std::string one = c.serverLinks ? "market://details?id=com.server.one"
+                                          : "market://details?id=air.com.example.piratepup";
+    const std::string two = c.serverLinks ? "market://details?id=com.server.two"
+                                          : "market://details?id=air.com.example.dinobakery";
+    EXPECT_EQ(openedAfterTap(1), one);
+    EXPECT_EQ(openedAfterTap(2), two);
+    EXPECT_EQ(dialog().tiles().listSource(), c.serverLinks ? "server" : "package");
+  }
+}
+
+TEST_F(ExitDialog, PackagedPicturesGoOnTopOfWhatTheTilesShow) {
+  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList()));
+  net->set("zorelle/promo1.png", rt::FakeOutcome::ok(serverPng));
+  net->set("zorelle/promo2.png", rt::FakeOutcome::ok(serverPng));
+  net->set("zorelle/promo3.png", rt::FakeOutcome::fail("404", 500));
+  load();
+  EXPECT_EQ(topPictureWidth(1), 20);
+  h.advanceMs(600);
+  EXPECT_EQ(topPictureWidth(1), 140);
+  EXPECT_EQ(holder->content()->findAs<rt::Container>("joc1.mc")->numChildren(), 2);
+}
+
+TEST_F(ExitDialog, AnUnreadableServerListFallsBackToThePackagedOne) {
+  serverUp();
+  net->set("zorelle/promoExit.xml",
+           rt::FakeOutcome::ok("<html><body>Please log in to the hotel wifi</body></html>"));
+  load();
+  EXPECT_EQ(dialog().tiles().listSource(), "package");
+  EXPECT_EQ(openedAfterTap(3), "market://details?id=air.com.example.spacekitty");
+}
+
+TEST_F(ExitDialog, ATapBeforeAnyListDoesNothingAndDoesNotDisturbALaterOne) {
+  serverUp();
+  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList(), 1000));
+  load(2);
+  EXPECT_EQ(openedAfterTap(1), "");
+  h.advanceMs(1000);
+  EXPECT_EQ(openedAfterTap(1), "market://details?id=com.server.one");
+  EXPECT_EQ(R.platform().openedLinks.size(), 1u);
+}
+
+TEST_F(ExitDialog, OnlyStoreLinksFromTheListAreOpened) {
+  const char* bad[] = {
+      "javascript:alert(1)",
+      "https://evil.example.com/",
+      "market://details?id=",
+      "market://details?id=com.x&url=http://evil",
+      "market://details?id=com.x/../y",
+      "market://search?q=pub:x",
+      "MARKET://details?id=com.x",
+      "market://details?id=com.x\n",
+  };
+  for (const char* link : bad) {
+    SCOPED_TRACE(link);
+    EXPECT_FALSE(PromoList::isStoreLink(link));
+  }
+  EXPECT_TRUE(PromoList::isStoreLink("market://details?id=air.com.example_game.v2"));
+
+  serverUp();
+  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList("intent://evil#Intent;end")));
+  load();
+  EXPECT_EQ(openedAfterTap(3), "");
+  EXPECT_TRUE(rt::traceContains("exitAs: not a store link, not opened: intent://evil"));
+  EXPECT_EQ(openedAfterTap(1), "market://details?id=com.server.one");
+}
+
+TEST(PromoListFormat, ReadsEntriesInAnyOrderAndRefusesDoctypes) {
+  auto l = PromoList::parse(
+      "<data><GAME><INTER><appID> x.y </appID><app>01</app><link>L</link></INTER>"
+      "<PROMO2><link>two</link></PROMO2></GAME></data>");
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->promoLink(2), "two");
+  EXPECT_EQ(l->promoLink(1), std::nullopt);
+  EXPECT_EQ(l->value("INTER", "appID"), "x.y");
+  EXPECT_TRUE(l->interAsksForOverlay());
+
+  for (const char* app : {"1", " 1 ", "1.0", "01"})
+    EXPECT_TRUE(PromoList::parse(std::string("<data><GAME><INTER><app>") + app +
+                                 "</app></INTER></GAME></data>")->interAsksForOverlay())
+        << app;
+  for (const char* app : {"0", "", "yes", "1x", "2", "-1"})
+    EXPECT_FALSE(PromoList::parse(std::string("<data><GAME><INTER><app>") + app +
+                                  "</app></INTER></GAME></data>")->interAsksForOverlay())
+        << app;
+
+  EXPECT_FALSE(PromoList::parse("<?xml version=\"1.0\"?><!DOCTYPE data [<!ENTITY e \"x\">]>"
+                                "<data><GAME></GAME></data>"));
+  EXPECT_FALSE(PromoList::parse("<data><PROMO1/></data>"));
+  EXPECT_FALSE(PromoList::parse("<other><GAME/></other>"));
+  EXPECT_FALSE(PromoList::parse("<data><GAME>"));
+  EXPECT_FALSE(PromoList::parse(""));
+}
+
+}  // namespace
+
+// ---- against a real HTTP server (tests/promo_server.py) ----
+
+extern "C" char** environ;
+
+namespace {
+
+// One server process over a folder of its own; it leaves when this object goes.
+class LocalPromoServer {
+ public:
+  explicit LocalPromoServer(const std::string& root) {
+    std::string python;
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string d; std::getline(dirs, d, ':');)
+      if (!d.empty() && access((d + "/python3").c_str(), X_OK) == 0) {
+        python = d + "/python3";
+        break;
+      }
+    if (python.empty()) return;
+    int out[2], in[2];
+    if (pipe(out) != 0 || pipe(in) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    for (int fd : {out[0], out[1], in[0], in[1]}) posix_spawn_file_actions_addclose(&fa, fd);
+    std::string script = ZORELLE_TEST_DIR "/promo_server.py";
+    std::string rootArg = root;
+    std::vector<char*> argv = {python.data(), script.data(), rootArg.data(), nullptr};
+    int rc = posix_spawn(&pid_, python.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(out[1]);
+    close(in[0]);
+    in_ = in[1];
+    if (rc != 0) {
+      close(out[0]);
+      pid_ = -1;
+      return;
+    }
+    FILE* f = fdopen(out[0], "r");
+    char line[32] = {};
+    if (f && std::fgets(line, sizeof line, f)) port_ = std::atoi(line);
+    if (f) std::fclose(f);
+  }
+  ~LocalPromoServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (in_ >= 0) close(in_);
+  }
+  bool running() const { return port_ > 0; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int port_ = 0;
+};
+
+// The same fallbacks as above, over real HTTP: missing files answer 404, and without a server
+// nothing connects.
+TEST(ExitDialogRealServer, TileFallbacksTable) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> missing;  // files taken off the server
+    bool server;
+    bool serverLinks;
+    bool packagedPictures;
+  };
+  const Case cases[] = {
+      {"server reachable", {}, true, true, false},
+      {"list missing", {"zorelle/promoExit.xml"}, true, false, false},
+      {"third picture missing", {"zorelle/promo3.png"}, true, true, true},
+      {"no server", {}, false, false, true},
+  };
+  rt::setTraceEcho(false);
+  setenv("no_proxy", "127.0.0.1", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = makeTempDir();
+    fs::copy(ZORELLE_TEST_DIR "/fixtures/promo_server", dir + "/www", fs::copy_options::recursive);
+    for (const auto& m : c.missing) fs::remove(dir + "/www/" + m);
+    std::unique_ptr<LocalPromoServer> server;
+    rt::RuntimeOptions o = optionsFor(dir);
+    if (c.server) {
+      server = std::make_unique<LocalPromoServer>(dir + "/www");
+      if (!server->running()) GTEST_SKIP() << "no python3 to run the promotion server";
+      o.promoServer = server->base();
+    } else {
+      o.promoServer = "http://127.0.0.1:9/";  // the discard port: nothing listens there
+    }
+    {
+      rt::Runtime R(o);
+      rt::Harness h;
+      VarClass::resetForNewRun();
+      auto holder = std::make_shared<rt::ModuleLoader>();
+      holder->setName("holder");
+      R.stage().addChild(holder);
+      holder->load("fer_iesire");
+      R.step();
+      ASSERT_TRUE(holder->content());
+      holder->content()->setName("dialog");
+      // Real transfers, then their packaged follow-ups, until nothing is left to fetch.
+      for (int round = 0; round < 6; ++round) {
+        EXPECT_TRUE(rt::Network::waitIdle(10000));
+        R.step();
+        R.step();
+      }
+      auto& d = *std::static_pointer_cast<exitAs>(holder->mainObject());
+      EXPECT_EQ(d.tiles().listSource(), c.serverLinks ? "server" : "package");
+      EXPECT_EQ(d.tiles().packagedPictures(), c.packagedPictures);
+      for (int n = 1; n <= 3; ++n) {
+        auto mc = holder->content()->findAs<rt::Container>("joc" + std::to_string(n) + ".mc");
+        ASSERT_TRUE(mc && mc->numChildren() > 0);
+        auto top = std::dynamic_pointer_cast<rt::PictureLoader>(mc->getChildAt(mc->numChildren() - 1));
+        ASSERT_TRUE(top && top->content()) << "tile " << n << " shows no picture";
+        EXPECT_EQ(top->content()->surface()->width(), c.packagedPictures ? 140 : 96);
+      }
+      ASSERT_TRUE(h.tap("holder.dialog.joc2")) << h.lastError();
+      ASSERT_EQ(R.platform().openedLinks.size(), 1u);
+      EXPECT_EQ(R.platform().openedLinks[0], c.serverLinks
+                                                 ? "market://details?id=com.example.server.two"
+                                                 : "market://details?id=air.com.example.dinobakery");
+      VarClass::resetForNewRun();
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+}
+
+}  // namespace
