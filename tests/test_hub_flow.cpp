@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "reusables/AdMobAs.h"
 #include "runtime/input.h"
@@ -169,6 +170,9 @@ TEST(HubFinal, ButtonsWaitForBothFadesAndReplayRunsOnce) {
   run.h->advanceMs(2100);
   EXPECT_EQ(run.h->alpha("root.joc1"), 1);
   EXPECT_EQ(run.h->alpha("root.joc2"), 1);
+  if (const char* d = std::getenv("ZORELLE_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(run.h->screenshot(std::string(d) + "/hub_final.png"));
+  }
   for (const char* b : {"root.joc1", "root.joc2", "root.btn_replay"}) {
     EXPECT_TRUE(run.armed(b)) << b;
     EXPECT_EQ(run.h->node(b)->listenerCount(rt::ev::kPointerDown), 1u) << b;
