@@ -18,7 +18,6 @@ std::string shown(const std::string& s) {
 }
 
 constexpr const char* kStorePrefix = "market://details?id=";
-constexpr size_t kMaxPackageId = 150;
 
 }  // namespace
 
@@ -67,9 +66,7 @@ bool PromoList::interAsksForOverlay() const {
 bool PromoList::isStoreLink(const std::string& link) {
   const std::string prefix = kStorePrefix;
   if (link.size() <= prefix.size() || link.compare(0, prefix.size(), prefix) != 0) return false;
-  std::string id = link.substr(prefix.size());
-  if (id.size() > kMaxPackageId) return false;
-  for (char c : id) {
+  for (char c : link.substr(prefix.size())) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
               c == '.' || c == '_';
     if (!ok) return false;

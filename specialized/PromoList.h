@@ -110,5 +110,4 @@ class PromoTiles {
   std::optional<PromoList> list_;
   rt::DownloadRef ldrXML_;
   std::vector<rt::PictureLoaderRef> loaders_;
-  std::shared_ptr<char> life_ = std::make_shared<char>(0);
 };

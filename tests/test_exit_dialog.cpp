@@ -190,6 +190,47 @@ TEST_F(ExitDialog, TileFallbacksTable) {
   }
 }
 
+// Every way a server download can go wrong ends it, and the packaged copies take over: the
+// list from the package, and after the third picture all three packaged pictures.
+TEST_F(ExitDialog, EveryKindOfFailedDownloadEndsInThePackagedCopies) {
+  const std::string huge(rt::Download::kMaxBody + 1, '<');
+  struct Case {
+    const char* what;
+    rt::FakeOutcome list, pic3;
+    bool serverLinks, packagedPictures;
+  };
+  const Case cases[] = {
+      {"list answers 500", rt::FakeOutcome::fail("HTTP 500"), rt::FakeOutcome::ok(serverPng), false,
+       false},
+      {"list never answers", rt::FakeOutcome::never(), rt::FakeOutcome::ok(serverPng), false, false},
+      {"list above 4 MiB", rt::FakeOutcome::ok(huge), rt::FakeOutcome::ok(serverPng), false, false},
+      {"list without GAME", rt::FakeOutcome::ok("<data><PROMO1/></data>"),
+       rt::FakeOutcome::ok(serverPng), false, false},
+      {"third picture never answers", rt::FakeOutcome::ok(serverList()), rt::FakeOutcome::never(),
+       true, true},
+      {"third picture above 4 MiB", rt::FakeOutcome::ok(serverList()), rt::FakeOutcome::ok(huge),
+       true, true},
+      {"third picture is no PNG", rt::FakeOutcome::ok(serverList()),
+       rt::FakeOutcome::ok("<html>gateway timeout</html>"), true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rt::Network::setFake(net = std::make_shared<rt::FakeNetwork>());
+    serverUp();
+    net->set("zorelle/promoExit.xml", c.list);
+    net->set("zorelle/promo3.png", c.pic3);
+    R.platform().openedLinks.clear();
+    if (holder) holder->unload(), R.stage().removeChild(holder);
+    load();
+    h.advanceMs(rt::Download::kDeadlineMs + 500);
+    EXPECT_EQ(dialog().tiles().listSource(), c.serverLinks ? "server" : "package");
+    EXPECT_EQ(dialog().tiles().packagedPictures(), c.packagedPictures);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(topPictureWidth(n), c.packagedPictures ? 140 : 20) << n;
+    EXPECT_EQ(openedAfterTap(2), c.serverLinks ? "market://details?id=com.server.two"
+                                               : "market://details?id=air.com.example.dinobakery");
+  }
+}
+
 TEST_F(ExitDialog, PackagedPicturesGoOnTopOfWhatTheTilesShow) {
   net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList()));
   net->set("zorelle/promo1.png", rt::FakeOutcome::ok(serverPng));
@@ -264,6 +305,21 @@ TEST(PromoListFormat, ReadsEntriesInAnyOrderAndRefusesDoctypes) {
     EXPECT_FALSE(PromoList::parse(std::string("<data><GAME><INTER><app>") + app +
                                   "</app></INTER></GAME></data>")->interAsksForOverlay())
         << app;
+
+  // Only child elements of those exact names carry values: no attributes, no other case, no
+  // text of nested elements; the first of two same-named entries counts.
+  auto odd = PromoList::parse(
+      "<data><GAME><PROMO1 link=\"market://details?id=attr\"/>"
+      "<promo2><link>market://details?id=lower</link></promo2>"
+      "<PROMO3><link>market://<b>details?id=nested</b></link></PROMO3>"
+      "<INTER app=\"1\"><LINK>x</LINK></INTER>"
+      "<PROMO3><link>market://details?id=second</link></PROMO3></GAME></data>");
+  ASSERT_TRUE(odd);
+  EXPECT_EQ(odd->promoLink(1), std::nullopt);
+  EXPECT_EQ(odd->promoLink(2), std::nullopt);
+  EXPECT_EQ(odd->promoLink(3), "market://");
+  EXPECT_FALSE(odd->interAsksForOverlay());
+  EXPECT_EQ(odd->value("INTER", "link"), std::nullopt);
 
   EXPECT_FALSE(PromoList::parse("<?xml version=\"1.0\"?><!DOCTYPE data [<!ENTITY e \"x\">]>"
                                 "<data><GAME></GAME></data>"));
@@ -344,12 +400,15 @@ TEST(ExitDialogRealServer, TileFallbacksTable) {
     bool server;
     bool serverLinks;
     bool packagedPictures;
+    std::vector<std::string> junk = {};  // files served as a login page instead
   };
   const Case cases[] = {
       {"server reachable", {}, true, true, false},
       {"list missing", {"zorelle/promoExit.xml"}, true, false, false},
       {"third picture missing", {"zorelle/promo3.png"}, true, true, true},
       {"no server", {}, false, false, true},
+      {"list and third picture are a web page", {}, true, false, true,
+       {"zorelle/promoExit.xml", "zorelle/promo3.png"}},
   };
   rt::setTraceEcho(false);
   setenv("no_proxy", "127.0.0.1", 1);
@@ -358,6 +417,8 @@ TEST(ExitDialogRealServer, TileFallbacksTable) {
     std::string dir = makeTempDir();
     fs::copy(ZORELLE_TEST_DIR "/fixtures/promo_server", dir + "/www", fs::copy_options::recursive);
     for (const auto& m : c.missing) fs::remove(dir + "/www/" + m);
+    for (const auto& j : c.junk)
+      std::ofstream(dir + "/www/" + j, std::ios::trunc) << "<html><body>Sign in first</body></html>";
     std::unique_ptr<LocalPromoServer> server;
     rt::RuntimeOptions o = optionsFor(dir);
     if (c.server) {

@@ -55,6 +55,9 @@ TEST(HubEpisode, BackIsIgnoredBeforeArrivalAndUnloadingSilencesTheEpisode) {
   ASSERT_TRUE(map && map->episodeContent());
   EXPECT_TRUE(map->episodeContent()->onStage());
   EXPECT_EQ(run.h->node("root.mcLoad.episode"), map->episodeContent()->parentRef());
+  if (const char* d = std::getenv("ZORELLE_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(run.h->screenshot(std::string(d) + "/hub_episode.png"));
+  }
   // The episode runs: a frame handler, a tween, a repeating timer.
   run.h->advanceMs(500);
   for (const char* what : {"frame", "tween", "tick"}) EXPECT_TRUE(logHas(what)) << what;
@@ -119,6 +122,37 @@ TEST(HubEpisode, AModuleThatCannotBeLoadedReturnsToTheMap) {
   for (const char* b : {"root.niv1", "root.niv2", "root.niv3"}) EXPECT_TRUE(run.armed(b)) << b;
   // The map works as before.
   ASSERT_TRUE(run.playEpisode(1));
+}
+
+TEST(HubEpisode, EachButtonLoadsItsEpisodeModuleUnknownOnesReturnToTheMap) {
+  const char* names[] = {"Princess Zorelle Castle Escape", "Princess Zorelle Gold Mine",
+                         "Princess Zorelle School Escape"};
+  HubRun run;
+  ASSERT_TRUE(run.bootToTitle());
+  ASSERT_TRUE(run.toMap());
+  for (int n = 1; n <= 3; ++n) {
+    const std::string name = names[n - 1];
+    SCOPED_TRACE(name);
+    auto map = run.lastController<BabyZorelle_main>();
+    ASSERT_TRUE(map);
+    ASSERT_TRUE(run.h->tap("root.niv" + std::to_string(n)));
+    ASSERT_TRUE(map->loader());
+    EXPECT_EQ(map->loader()->moduleName(), name);
+    EXPECT_EQ(VarClass::_levelLoad, n);
+    run.h->ticks(1);
+    if (rt::moduleRegistered(name)) {
+      // The episode exists: it runs in mcLoad; the back button leaves it.
+      EXPECT_EQ(run.frame(), 4);
+      EXPECT_TRUE(map->episodeContent());
+      ASSERT_TRUE(run.h->tap("root.btn_back"));
+    } else {
+      // Not built yet: the load fails and the map comes back as after the back button.
+      EXPECT_TRUE(run.h->traceContains("unknown module \"" + name + "\""));
+    }
+    EXPECT_EQ(run.frame(), 3);
+    EXPECT_NE(run.lastController<BabyZorelle_main>(), map);
+    EXPECT_FALSE(run.h->node("root.mcLoad"));
+  }
 }
 
 // Reaches the final screen with `total` as the play-through's score and `before` as the last
@@ -207,6 +241,8 @@ TEST(HubScreens, MusicToggleAndOverlayPictureKeepTheirStateAcrossScreens) {
   // A whole play-through and back to the title.
   ASSERT_TRUE(run.toMap());
   ASSERT_TRUE(run.playEpisode(3));
+  // A running episode covers the toggle.
+  EXPECT_NE(run.R.input().hitTarget(756, 44), toggle);
   ASSERT_TRUE(finishFixtureEpisode());
   run.h->advanceMs(3100);
   ASSERT_TRUE(run.h->tap("root.btn_replay"));

@@ -49,8 +49,10 @@ const char* kHubLibrary = R"({
   "main": "panelHub",
   "include": ["promo.json"],
   "symbols": {
+    "underButton": {"children": [{"hit": [0, 0, 800, 480]}]},
     "panelHub": {
       "children": [
+        {"name": "btn_under", "symbol": "underButton"},
         {"name": "mcInter", "empty": true},
         {"name": "moregames", "empty": true}
       ]
@@ -371,6 +373,40 @@ TEST_F(PromoPanels, PicturesOfAnotherSizeAreFittedIntoTheirSlot) {
   auto ldr = overlay->child<rt::Container>("mc")->getChildAt(0);
   EXPECT_EQ(ldr->scaleX(), 1);
   EXPECT_EQ(ldr->x(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A shown panel covers the whole screen under it: no tap, wherever it lands, reaches the
+// screen's buttons; hidden again, the screen takes taps as before.
+TEST_F(MoreGames, ShownPanelsCoverTheScreenAndCatchThePointer) {
+  int under = 0;
+  hub->getChildByName("btn_under")
+      ->addListener(rt::ev::kClick, rt::ListenerKey(this), [&](rt::Event&) { ++under; });
+  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(exitList("1")));
+  net->set("zorelle/interstitiala.png", rt::FakeOutcome::ok(picture));
+  makePanel();
+  makeOverlay();
+  h.ticks(3);
+  ASSERT_EQ(overlay->decision(), interstitialaAs::Decision::True);
+  const double points[][2] = {{2, 2}, {798, 478}, {60, 240}, {300, 340}, {400, 470}};
+  for (auto holder : {moregames, mcInter}) {
+    SCOPED_TRACE(holder->name());
+    holder->setVisible(true);
+    for (const auto& p : points) {
+      h.pressAt(p[0], p[1]);
+      h.releaseAt(p[0], p[1]);
+    }
+    EXPECT_EQ(under, 0);
+    holder->setVisible(false);
+    h.pressAt(2, 2);
+    h.releaseAt(2, 2);
+    EXPECT_EQ(under, 1);
+    under = 0;
+  }
+  EXPECT_EQ(closes, 0);
 }
 
 }  // namespace
