@@ -434,6 +434,11 @@ void Download::cancel() {
 void Download::dropPending() {
   if (state_ != State::Pending) return;
   ++serial_;
+  releasePending();
+  state_ = State::Idle;
+}
+
+void Download::releasePending() {
   if (deadline_) deadline_->stop();
   deadline_.reset();
   if (fakeTimer_) fakeTimer_->stop();
@@ -442,11 +447,11 @@ void Download::dropPending() {
   cancelHook_ = 0;
   scope_.reset();
   if (transfer_) {
+    // Still running on the worker when dropped or ended by the deadline: let it go.
     static_cast<Transfer*>(transfer_.get())->abandoned = true;
     if (net().worker) net().worker->wake();
     transfer_.reset();
   }
-  state_ = State::Idle;
 }
 
 void Download::finish(uint64_t serial, bool ok, std::string text) {
@@ -454,19 +459,7 @@ void Download::finish(uint64_t serial, bool ok, std::string text) {
   auto keep = weak_from_this().lock();  // a listener may drop the last handle
   ScopeRef scope = scope_;
   // Clean up first: a listener may start the next load at once.
-  if (deadline_) deadline_->stop();
-  deadline_.reset();
-  if (fakeTimer_) fakeTimer_->stop();
-  fakeTimer_.reset();
-  if (scope_ && cancelHook_) scope_->removeOnCancel(cancelHook_);
-  cancelHook_ = 0;
-  scope_.reset();
-  if (transfer_) {
-    // Still running on the worker only when the deadline ended it.
-    static_cast<Transfer*>(transfer_.get())->abandoned = true;
-    if (net().worker) net().worker->wake();
-    transfer_.reset();
-  }
+  releasePending();
   Event e(ok ? ev::kComplete : ev::kIoError);
   if (ok) {
     state_ = State::Complete;

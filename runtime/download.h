@@ -121,6 +121,8 @@ class Download : public EventSource, public std::enable_shared_from_this<Downloa
   void startWeb(const std::string& url);
   void finish(uint64_t serial, bool ok, std::string text);
   void dropPending();
+  // Stops the deadline, unhooks the scope and lets go of the worker's transfer.
+  void releasePending();
 
   State state_ = State::Idle;
   std::string data_, error_, address_;

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/temp_data.h"
 #include "build_config.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
@@ -30,15 +31,10 @@ namespace hub_test {
 
 inline constexpr int64_t kWallClock = 1'800'000'000;
 
-inline std::string makeTempDir() {
-  char tmpl[] = "/tmp/zorelle-hub-XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
+inline std::string makeTempDir() { return test_support::makeTempDir("hub"); }
 
 inline rt::RuntimeOptions optionsFor(const std::string& dir) {
-  rt::RuntimeOptions o;
-  o.dataDir = dir;
+  rt::RuntimeOptions o = test_support::optionsFor(dir);
   o.assetsDir = ZORELLE_SOURCE_DIR "/assets";
   return o;
 }

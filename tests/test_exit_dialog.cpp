@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_data.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -31,17 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string makeTempDir() {
-  char tmpl[] = "/tmp/zorelle-exit-XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
-
-rt::RuntimeOptions optionsFor(const std::string& dir) {
-  rt::RuntimeOptions o;
-  o.dataDir = dir;
-  return o;
-}
+std::string makeTempDir() { return test_support::makeTempDir("exit"); }
+using test_support::optionsFor;
 
 // A server-side list with three links of its own.
 std::string serverList(const std::string& link3 = "market://details?id=com.server.three") {

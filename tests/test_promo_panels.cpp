@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_data.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -26,17 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string makeTempDir() {
-  char tmpl[] = "/tmp/zorelle-panels-XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
-
-rt::RuntimeOptions optionsFor(const std::string& dir) {
-  rt::RuntimeOptions o;
-  o.dataDir = dir;
-  return o;
-}
+std::string makeTempDir() { return test_support::makeTempDir("panels"); }
+using test_support::optionsFor;
 
 std::string readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

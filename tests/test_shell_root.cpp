@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/temp_data.h"
 #include "build_config.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
@@ -33,17 +34,8 @@ struct TestHub {
 
 const std::string kHub = "shell test hub";
 
-std::string makeTempDir() {
-  char tmpl[] = "/tmp/zorelle-shell-XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
-
-rt::RuntimeOptions optionsFor(const std::string& dir) {
-  rt::RuntimeOptions o;
-  o.dataDir = dir;
-  return o;
-}
+std::string makeTempDir() { return test_support::makeTempDir("shell"); }
+using test_support::optionsFor;
 
 class ShellRoot : public ::testing::Test {
  protected:

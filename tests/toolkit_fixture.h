@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/temp_data.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/library.h"
@@ -19,17 +20,8 @@
 
 namespace toolkit_test {
 
-inline std::string makeTempDir() {
-  char tmpl[] = "/tmp/zorelle-toolkit-XXXXXX";
-  const char* d = mkdtemp(tmpl);
-  return d ? d : "/tmp";
-}
-
-inline rt::RuntimeOptions optionsFor(const std::string& dir) {
-  rt::RuntimeOptions o;
-  o.dataDir = dir;
-  return o;
-}
+inline std::string makeTempDir() { return test_support::makeTempDir("toolkit"); }
+using test_support::optionsFor;
 
 class ToolkitTest : public ::testing::Test {
  protected:
