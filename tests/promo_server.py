@@ -43,6 +43,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):  # quiet
         pass
 
+    def start_file(self, p, prefix):
+        """Sends the headers of the file behind the prefix and returns its bytes (None: 404 sent)."""
+        body = self.file_bytes(p[len(prefix):])
+        if body is None:
+            self.send_plain(404, b"missing\n")
+            return None
+        self.send_response(200)
+        self.send_header("Content-Type", content_type(p))
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        return body
+
     def file_bytes(self, rel):
         rel = rel.lstrip("/")
         if ".." in rel.split("/"):
@@ -96,26 +108,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(piece)
                 self.wfile.flush()
         elif p.startswith("/_slow/"):
-            body = self.file_bytes(p[len("/_slow/"):])
+            body = self.start_file(p, "/_slow/")
             if body is None:
-                return self.send_plain(404, b"missing\n")
-            self.send_response(200)
-            self.send_header("Content-Type", content_type(p))
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
+                return
             step = max(1, len(body) // 5)
             for i in range(0, len(body), step):
                 self.wfile.write(body[i:i + step])
                 self.wfile.flush()
                 time.sleep(0.04)
         elif p.startswith("/_stall/"):
-            body = self.file_bytes(p[len("/_stall/"):])
+            body = self.start_file(p, "/_stall/")
             if body is None:
-                return self.send_plain(404, b"missing\n")
-            self.send_response(200)
-            self.send_header("Content-Type", content_type(p))
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
+                return
             self.wfile.write(body[: len(body) // 2])
             self.wfile.flush()
             HOLD.wait()

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/promo_server.h"
 #include "build_config.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -464,82 +465,14 @@ TEST_F(DownloadTest, PictureLoaderShowsArrivalsAndReportsFailures) {
 // ---- a real local HTTP server ----
 
 // The test server (tests/promo_server.py), started once for the suite.
+// One server for the whole suite, started on first use.
 class PromoServer {
  public:
-  // The running server, started if need be.
-  static PromoServer& get() {
-    static PromoServer s;
-    if (!s.running()) s.start();
+  static test_support::PromoServerProcess& get() {
+    static test_support::PromoServerProcess s(kFixtures);
+    if (!s.running()) s.start(kFixtures);
     return s;
   }
-  bool running() const { return port_ > 0; }
-  const std::string& why() const { return why_; }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  void stop() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-    if (in_ >= 0) close(in_), in_ = -1;
-    port_ = 0;
-  }
-
- private:
-  PromoServer() = default;
-  void start() {
-    why_.clear();
-    std::string python;
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-      if (!dir.empty() && access((dir + "/python3").c_str(), X_OK) == 0) {
-        python = dir + "/python3";
-        break;
-      }
-    if (python.empty()) {
-      why_ = "python3 is not on PATH";
-      return;
-    }
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0) {
-      why_ = "no pipes";
-      return;
-    }
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    for (int fd : {out[0], out[1], in[0], in[1]}) posix_spawn_file_actions_addclose(&fa, fd);
-    std::string script = ZORELLE_TEST_DIR "/promo_server.py";
-    std::vector<char*> argv = {python.data(), script.data(), const_cast<char*>(kFixtures.c_str()),
-                               nullptr};
-    const int rc = posix_spawn(&pid_, python.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    close(in[0]);
-    in_ = in[1];  // the server leaves when this closes (also if the tests die)
-    if (rc != 0) {
-      close(out[0]);
-      pid_ = -1;
-      why_ = "python3 did not start";
-      return;
-    }
-    FILE* f = fdopen(out[0], "r");
-    char line[32] = {};
-    if (f && std::fgets(line, sizeof line, f)) port_ = std::atoi(line);
-    if (f) std::fclose(f);
-    if (port_ <= 0) {
-      why_ = "the server printed no port";
-      stop();
-    }
-  }
-  ~PromoServer() { stop(); }
-
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int port_ = 0;
-  std::string why_;
 };
 
 struct RealServerTest : ::testing::Test {

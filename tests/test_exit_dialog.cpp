@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/promo_server.h"
 #include "tests/temp_data.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
@@ -329,59 +330,7 @@ extern "C" char** environ;
 
 namespace {
 
-// One server process over a folder of its own; it leaves when this object goes.
-class LocalPromoServer {
- public:
-  explicit LocalPromoServer(const std::string& root) {
-    std::string python;
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string d; std::getline(dirs, d, ':');)
-      if (!d.empty() && access((d + "/python3").c_str(), X_OK) == 0) {
-        python = d + "/python3";
-        break;
-      }
-    if (python.empty()) return;
-    int out[2], in[2];
-    if (pipe(out) != 0 || pipe(in) != 0) return;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    for (int fd : {out[0], out[1], in[0], in[1]}) posix_spawn_file_actions_addclose(&fa, fd);
-    std::string script = ZORELLE_TEST_DIR "/promo_server.py";
-    std::string rootArg = root;
-    std::vector<char*> argv = {python.data(), script.data(), rootArg.data(), nullptr};
-    int rc = posix_spawn(&pid_, python.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(out[1]);
-    close(in[0]);
-    in_ = in[1];
-    if (rc != 0) {
-      close(out[0]);
-      pid_ = -1;
-      return;
-    }
-    FILE* f = fdopen(out[0], "r");
-    char line[32] = {};
-    if (f && std::fgets(line, sizeof line, f)) port_ = std::atoi(line);
-    if (f) std::fclose(f);
-  }
-  ~LocalPromoServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (in_ >= 0) close(in_);
-  }
-  bool running() const { return port_ > 0; }
-  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  int port_ = 0;
-};
+using LocalPromoServer = test_support::PromoServerProcess;
 
 // The same fallbacks as above, over real HTTP: missing files answer 404, and without a server
 // nothing connects.
