@@ -19,6 +19,15 @@ using ModuleMain = std::function<std::shared_ptr<void>(const ClipRef& mainClip)>
 // Registers a module. `folder` is its assets folder name (default: the module name).
 void registerModule(const std::string& name, ModuleMain main, std::string folder = "");
 bool moduleRegistered(const std::string& name);
+// Registers a module whose main class T is built from the main clip; true, for static
+// registration (`const bool kRegistered = rt::registerModuleClass<Main>("root");`).
+template <class T>
+bool registerModuleClass(const std::string& name, std::string folder = "") {
+  registerModule(
+      name, [](const ClipRef& clip) -> std::shared_ptr<void> { return std::make_shared<T>(clip); },
+      std::move(folder));
+  return true;
+}
 
 // The running instance of one module.
 struct ModuleInstance {

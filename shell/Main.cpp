@@ -123,10 +123,5 @@ void Main::onDA() {
 }
 
 namespace {
-const bool kRegistered = [] {
-  rt::registerModule("root", [](const rt::ClipRef& clip) -> std::shared_ptr<void> {
-    return std::make_shared<Main>(clip);
-  });
-  return true;
-}();
+const bool kRegistered = rt::registerModuleClass<Main>("root");
 }  // namespace

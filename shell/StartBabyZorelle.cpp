@@ -132,11 +132,6 @@ void StartBabyZorelle::startGame() {
 
 namespace {
 
-const bool kRegistered = [] {
-  rt::registerModule("main", [](const rt::ClipRef& clip) -> std::shared_ptr<void> {
-    return std::make_shared<StartBabyZorelle>(clip);
-  });
-  return true;
-}();
+const bool kRegistered = rt::registerModuleClass<StartBabyZorelle>("main");
 
 }  // namespace

@@ -33,10 +33,5 @@ void exitAs::answer(const std::string& buttonName) {
 }
 
 namespace {
-const bool kRegistered = [] {
-  rt::registerModule("fer_iesire", [](const rt::ClipRef& clip) -> std::shared_ptr<void> {
-    return std::make_shared<exitAs>(clip);
-  });
-  return true;
-}();
+const bool kRegistered = rt::registerModuleClass<exitAs>("fer_iesire");
 }  // namespace
