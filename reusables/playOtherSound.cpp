@@ -48,11 +48,16 @@ playOtherSound::playOtherSound(const std::string& soundClass, rt::ClipRef mouth,
   if (s->sound) {
     s->channel = s->sound->play(0, 1, VarClass::_vol, 0);
     if (s->channel) {
+      // The per-frame handler keeps the line alive while it plays; the channel only knows
+      // it weakly, so a channel and its line never hold each other.
       rt::R().onEnterFrame(s->key(), [s] {
         if (s->channel && s->channel->volume() != VarClass::_vol)
           s->channel->setVolume(VarClass::_vol);
       });
-      s->channel->addListener(rt::ev::kSoundComplete, s->key(), [s](rt::Event&) { s->ended(); });
+      std::weak_ptr<State> weak = s;
+      s->channel->addListener(rt::ev::kSoundComplete, s->key(), [weak](rt::Event&) {
+        if (auto line = weak.lock()) line->ended();
+      });
       return;
     }
   }
