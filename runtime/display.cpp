@@ -550,4 +550,18 @@ Rect Bitmap::contentBounds() const {
   return Rect::of(0, 0, surface_->width(), surface_->height());
 }
 
+void whenOnStage(DisplayObject& node, const ListenerKey& key, std::function<void()> fn) {
+  if (node.onStage()) {
+    fn();
+    return;
+  }
+  // The listener lives on the node, so the node outlives every call of it.
+  DisplayObject* self = &node;
+  node.addListener(ev::kAddedToStage, key, [self, key, fn = std::move(fn)](Event&) {
+    auto run = fn;  // the listener (and fn with it) goes away below
+    self->removeListener(ev::kAddedToStage, key);
+    run();
+  });
+}
+
 }  // namespace rt

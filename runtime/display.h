@@ -2,6 +2,7 @@
 #pragma once
 #include <any>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -412,5 +413,9 @@ class Bitmap : public DisplayObject {
   std::shared_ptr<Surface> surface_;
   bool smoothing_;
 };
+
+// Runs `fn` at once when the node is on the stage, else once, when it is next added to it.
+// The waiting listener is registered under `key` (remove it by that key to give up).
+void whenOnStage(DisplayObject& node, const ListenerKey& key, std::function<void()> fn);
 
 }  // namespace rt

@@ -11,14 +11,7 @@ Main::Main(const rt::ClipRef& root) : Main(root, Modules{}) {}
 Main::Main(const rt::ClipRef& root, Modules modules) : _root(root), modules_(std::move(modules)) {
   auto& stage = rt::R().stage();
   // 1. The start step, now or once the root is on the stage.
-  if (root->onStage()) {
-    startStep();
-  } else {
-    root->addListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"), [this](rt::Event&) {
-      if (auto r = _root.lock()) r->removeListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"));
-      startStep();
-    });
-  }
+  rt::whenOnStage(*root, rt::ListenerKey(this, "stage"), [this] { startStep(); });
   // 2. Foreground and background.
   stage.addListener(rt::ev::kDeactivate, rt::ListenerKey(this, "app"),
                     [this](rt::Event&) { deactivate(); });

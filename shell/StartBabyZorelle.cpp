@@ -27,14 +27,7 @@ StartBabyZorelle::StartBabyZorelle(const rt::ClipRef& root) : root_(root) {
   VarClass::adMobEv = std::make_shared<AdMobAs>();
   VarClass::analyticsEv = std::make_shared<GAnalyticsAs>();
 
-  if (root->onStage()) {
-    attach();
-  } else {
-    root->addListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "attach"), [this](rt::Event&) {
-      if (auto r = root_.lock()) r->removeListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "attach"));
-      attach();
-    });
-  }
+  rt::whenOnStage(*root, rt::ListenerKey(this, "attach"), [this] { attach(); });
 
   URLList::setLoaderInfo(URLList::LoaderInfo{"app:/main"});
 }

@@ -8,10 +8,7 @@ const char* kWho = "interstitialaAs";
 }
 
 interstitialaAs::interstitialaAs() {
-  addListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"), [this](rt::Event&) {
-    removeListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"));
-    setUp();
-  });
+  rt::whenOnStage(*this, rt::ListenerKey(this, "stage"), [this] { setUp(); });
 }
 
 interstitialaAs::~interstitialaAs() {

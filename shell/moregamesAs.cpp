@@ -4,10 +4,7 @@
 #include "runtime/trace.h"
 
 moregamesAs::moregamesAs() {
-  addListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"), [this](rt::Event&) {
-    removeListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "stage"));
-    setUp();
-  });
+  rt::whenOnStage(*this, rt::ListenerKey(this, "stage"), [this] { setUp(); });
 }
 
 moregamesAs::~moregamesAs() = default;
