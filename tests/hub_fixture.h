@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/temp_data.h"
+#include "tests/fresh_run.h"
 #include "build_config.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"

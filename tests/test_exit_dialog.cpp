@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "tests/promo_server.h"
-#include "tests/temp_data.h"
+#include "tests/fresh_run.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -46,12 +46,9 @@ std::string serverList(const std::string& link3 = "market://details?id=com.serve
          "</GAME></data>";
 }
 
-class ExitDialog : public ::testing::Test {
+class ExitDialog : public test_support::FreshRun {
  protected:
-  ExitDialog() : dir(makeTempDir()), R(optionsFor(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    VarClass::resetForNewRun();
+  ExitDialog() : FreshRun("exit") {
     net = std::make_shared<rt::FakeNetwork>();
     rt::Network::setFake(net);
     // Server pictures are small and red, so they can be told from the packaged ones.
@@ -63,12 +60,7 @@ class ExitDialog : public ::testing::Test {
     ss << f.rdbuf();
     serverPng = ss.str();
   }
-  ~ExitDialog() override {
-    rt::Network::setFake(nullptr);
-    VarClass::resetForNewRun();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  ~ExitDialog() override = default;
 
   void serverUp() {
     net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList()));
@@ -106,8 +98,6 @@ class ExitDialog : public ::testing::Test {
     return links.back();
   }
 
-  std::string dir;
-  rt::Runtime R;
   rt::Harness h;
   std::shared_ptr<rt::FakeNetwork> net;
   std::string serverPng;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/temp_data.h"
+#include "tests/fresh_run.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -26,9 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string makeTempDir() { return test_support::makeTempDir("panels"); }
-using test_support::optionsFor;
 
 std::string readFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -59,12 +56,9 @@ std::string exitList(const std::string& app, const std::string& appID = "air.com
          "<appID>" + appID + "</appID></INTER></GAME></data>";
 }
 
-class PromoPanels : public ::testing::Test {
+class PromoPanels : public test_support::FreshRun {
  protected:
-  PromoPanels() : dir(makeTempDir()), R(optionsFor(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    VarClass::resetForNewRun();
+  PromoPanels() : FreshRun("panels") {
     net = std::make_shared<rt::FakeNetwork>();
     rt::Network::setFake(net);
     picture = readFile(ZORELLE_TEST_DIR "/fixtures/shell/interstitiala.png");
@@ -81,12 +75,7 @@ class PromoPanels : public ::testing::Test {
     mcInter->setVisible(false);
     moregames->setVisible(false);
   }
-  ~PromoPanels() override {
-    rt::Network::setFake(nullptr);
-    VarClass::resetForNewRun();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  ~PromoPanels() override = default;
 
   // Creates the overlay in its hidden holder, as the hub start does, recording its decisions.
   void makeOverlay() {
@@ -115,8 +104,6 @@ class PromoPanels : public ::testing::Test {
     }
   }
 
-  std::string dir;
-  rt::Runtime R;
   rt::Harness h;
   std::shared_ptr<rt::FakeNetwork> net;
   std::string picture;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/temp_data.h"
+#include "tests/fresh_run.h"
 #include "build_config.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
@@ -34,15 +34,9 @@ struct TestHub {
 
 const std::string kHub = "shell test hub";
 
-std::string makeTempDir() { return test_support::makeTempDir("shell"); }
-using test_support::optionsFor;
-
-class ShellRoot : public ::testing::Test {
+class ShellRoot : public test_support::FreshRun {
  protected:
-  ShellRoot() : dir(makeTempDir()), R(optionsFor(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    VarClass::resetForNewRun();
+  ShellRoot() : FreshRun("shell") {
     gHubClicks = 0;
     // The hub stand-in's folder, as seen from the game's assets folder.
     std::string hubFolder =
@@ -55,13 +49,7 @@ class ShellRoot : public ::testing::Test {
     root->setName("shellRoot");
     R.stage().addChild(root);
   }
-  ~ShellRoot() override {
-    main.reset();
-    rt::Network::setFake(nullptr);
-    VarClass::resetForNewRun();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  ~ShellRoot() override { main.reset(); }
 
   void start(std::string exitModule = "fer_iesire") {
     main = std::make_unique<Main>(root, Main::Modules{kHub, std::move(exitModule)});
@@ -89,8 +77,6 @@ class ShellRoot : public ::testing::Test {
     EXPECT_FALSE(R.platform().keepAwake);
   }
 
-  std::string dir;
-  rt::Runtime R;
   rt::Harness h;
   std::shared_ptr<rt::FakeNetwork> net;
   rt::ClipRef root;

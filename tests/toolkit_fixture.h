@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/temp_data.h"
+#include "tests/fresh_run.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/library.h"
@@ -23,12 +23,9 @@ namespace toolkit_test {
 inline std::string makeTempDir() { return test_support::makeTempDir("toolkit"); }
 using test_support::optionsFor;
 
-class ToolkitTest : public ::testing::Test {
+class ToolkitTest : public test_support::FreshRun {
  protected:
-  ToolkitTest() : dir(makeTempDir()), R(optionsFor(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    VarClass::resetForNewRun();
+  ToolkitTest() : FreshRun("toolkit") {
     rec = &R.sound().recorder();
     std::string err;
     lib = rt::Library::load("toolkit", ZORELLE_TEST_DIR "/fixtures/assets", &err);
@@ -38,11 +35,6 @@ class ToolkitTest : public ::testing::Test {
     root = lib->create(lib->mainSymbol());
     R.stage().addChild(root);
   }
-  ~ToolkitTest() override {
-    VarClass::resetForNewRun();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
 
   template <class T = rt::Clip>
   std::shared_ptr<T> get(const std::string& name) const {
@@ -50,8 +42,6 @@ class ToolkitTest : public ::testing::Test {
   }
   rt::Store& store() { return R.stores().open("level"); }
 
-  std::string dir;
-  rt::Runtime R;
   rt::RecordingAudioBackend* rec = nullptr;
   std::shared_ptr<rt::Library> lib;
   rt::ClipRef root;
