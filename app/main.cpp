@@ -19,14 +19,7 @@
 #include "runtime/runtime.h"
 #include "runtime/store.h"
 #include "runtime/trace.h"
-
-// The window driver is optional so the headless executable builds without it.
-#if __has_include("runtime/window.h")
 #include "runtime/window.h"
-#define ZORELLE_HAS_WINDOW 1
-#else
-#define ZORELLE_HAS_WINDOW 0
-#endif
 
 namespace {
 
@@ -134,16 +127,10 @@ std::string parseArgs(int argc, char** argv, Options& o) {
 
 // The windowed driver ticks to keep up with real time, renders and feeds device input.
 int runWindowed(rt::Runtime& runtime, const Options& o) {
-#if ZORELLE_HAS_WINDOW
   rt::WindowOptions w;
   w.maxFrames = static_cast<int>(o.frames);
   w.screenshotPath = o.screenshot;
   return rt::runWindow(runtime, w);
-#else
-  (void)runtime, (void)o;
-  std::cerr << "zorelle: window not available yet (use --headless)\n";
-  return kFailed;
-#endif
 }
 
 // Boots the module named on the command line.
@@ -234,6 +221,5 @@ int main(int argc, char** argv) {
     code = bootModule(boot, o);
     if (code == kOk) code = runWindowed(runtime, o);
   }
-  runtime.stores().flushAll();
-  return code;
+  return code;  // the runtime writes any unsaved store as it goes
 }

@@ -12,7 +12,7 @@ struct ButtonClass::Armed {
 };
 
 ButtonClass::ButtonClass(rt::ClipRef mcButton, Action fctDown, bool butBol, bool glowBol)
-    : _mcButton(std::move(mcButton)), _butBol(butBol), _glowBol(glowBol) {
+    : _mcButton(std::move(mcButton)) {
   if (!_mcButton) {
     rt::trace("[ButtonClass] no clip to make a button of");
     return;

@@ -30,6 +30,5 @@ class ButtonClass {
   struct Armed;  // what the clip's listeners share
 
   rt::ClipRef _mcButton;
-  bool _butBol, _glowBol;
   std::shared_ptr<Armed> armed_;
 };

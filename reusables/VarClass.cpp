@@ -49,8 +49,6 @@ const std::vector<LevelKey> kKeys = {
 
 rt::Store& LevelStore::store() const { return rt::R().stores().open(kStoreName); }
 
-bool LevelStore::has(const std::string& key) const { return readable(key); }
-
 std::optional<int> LevelStore::getInt(const std::string& key) const { return store().getInt(key); }
 
 std::optional<bool> LevelStore::getBool(const std::string& key) const {
@@ -63,7 +61,7 @@ std::optional<std::vector<double>> LevelStore::getNumberList(const std::string& 
   return list;
 }
 
-bool LevelStore::readable(const std::string& key) const {
+bool LevelStore::has(const std::string& key) const {
   const LevelKey* info = VarClass::keyInfo(key);
   if (!info) return store().has(key);
   switch (info->type) {
@@ -168,7 +166,7 @@ bool VarClass::defaultsWhereMissing(const std::string& firstKey) {
     rt::trace("[VarClass] no key family starts with " + firstKey);
     return false;
   }
-  if (_level.readable(firstKey)) return false;
+  if (_level.has(firstKey)) return false;
   for (const LevelKey* k : keys) {
     switch (k->type) {
       case LevelKeyType::Integer:

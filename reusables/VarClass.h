@@ -43,8 +43,9 @@ class LevelStore {
   // The store itself (opened on the first call).
   rt::Store& store() const;
 
-  // Is there a readable value under `key`? A key of the table holding a value of another
-  // type or shape counts as missing, as it does for the typed reads.
+  // Is there a readable value under `key`, one of the type and shape the key table says? A
+  // key of the table holding a value of another type or shape counts as missing, as it does
+  // for the typed reads.
   bool has(const std::string& key) const;
   std::optional<int> getInt(const std::string& key) const;
   std::optional<bool> getBool(const std::string& key) const;
@@ -63,9 +64,6 @@ class LevelStore {
   }
   // Keeps a string literal from choosing the bool overload.
   void set(const std::string& key, const char* value) const = delete;
-
-  // Is the value stored under `key` readable as what the key table says it is?
-  bool readable(const std::string& key) const;
 };
 
 class VarClass {

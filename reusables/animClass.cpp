@@ -53,17 +53,13 @@ Glow_bevelOb::Glow_bevelOb(const std::vector<rt::NodeRef>& clips, double seconds
                            const std::string& kind, std::function<void()> callback,
                            uint32_t colour) {
   const bool isGlow = kind == "glow";
+  const rt::Filter filter = isGlow ? glow(colour) : bevel();
   for (size_t i = 0; i < clips.size(); ++i) {
     if (!clips[i]) continue;
     rt::FilterTweenOptions opts;
     opts.onComplete = callback;
-    if (isGlow) {
-      opts.ease = rt::Ease::CubicInOut;
-      opts.delay = 0.5 * static_cast<double>(i);
-      rt::tween::filterTween(clips[i], seconds, glow(colour), opts);
-    } else {
-      opts.delay = 0.2 * static_cast<double>(i);
-      rt::tween::filterTween(clips[i], seconds, bevel(), opts);
-    }
+    if (isGlow) opts.ease = rt::Ease::CubicInOut;
+    opts.delay = (isGlow ? 0.5 : 0.2) * static_cast<double>(i);
+    rt::tween::filterTween(clips[i], seconds, filter, opts);
   }
 }

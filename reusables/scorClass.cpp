@@ -22,6 +22,7 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
   size_t index = 0;   // the digit being rolled
   std::vector<rt::ClipRef> boxes;
   rt::ClipRef rolling;
+  std::string label;  // the frame label the rolling box is to stop on ("n7")
   bool left = false;  // the rolling box has left frame 1
   rt::TimerRef hold;
 
@@ -59,6 +60,7 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
       auto box = boxes[kBoxes - len + static_cast<int>(index)];
       if (digit > 0 && box && box->totalFrames() > 1) {
         rolling = box;
+        label = "n" + std::to_string(digit);
         left = false;
         box->play();
         auto self = shared_from_this();
@@ -75,18 +77,17 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
   // Once a frame while a box rolls: has it reached its digit's label?
   void tick() {
     if (!rolling) return;
-    const int digit = text[index] - '0';
     const int frame = rolling->currentFrame();
-    if (rolling->currentFrameLabel() == "n" + std::to_string(digit)) {
+    if (rolling->currentFrameLabel() == label) {
       rolling->stop();
     } else if (frame == 1 && left) {
-      rt::trace("[scorClass] digit box " + rolling->name() + " has no frame labelled n" +
-                std::to_string(digit) + "; it stays on 0");
+      rt::trace("[scorClass] digit box " + rolling->name() + " has no frame labelled " + label +
+                "; it stays on 0");
       rolling->gotoAndStop(1);
     } else if (!rolling->playing()) {
       // Stopped by its own timeline before it met the label: it would never get there.
-      rt::trace("[scorClass] digit box " + rolling->name() + " stopped before its frame n" +
-                std::to_string(digit) + "; it stays on 0");
+      rt::trace("[scorClass] digit box " + rolling->name() + " stopped before its frame " +
+                label + "; it stays on 0");
       rolling->gotoAndStop(1);
     } else {
       if (frame != 1) left = true;

@@ -55,22 +55,16 @@ void Clip::stop() { playing_ = false; }
 void Clip::gotoAndStop(int frame) { goTo(frame, false); }
 void Clip::gotoAndPlay(int frame) { goTo(frame, true); }
 
-void Clip::gotoAndStop(const std::string& label) {
-  int f = def_ ? def_->frameOf(label) : 0;
-  if (f == 0) {
-    trace("[runtime] unknown label \"" + label + "\" on " + className() + " " + path());
-    return;
-  }
-  goTo(f, false);
-}
+void Clip::gotoAndStop(const std::string& label) { goToLabel(label, false); }
+void Clip::gotoAndPlay(const std::string& label) { goToLabel(label, true); }
 
-void Clip::gotoAndPlay(const std::string& label) {
+void Clip::goToLabel(const std::string& label, bool play) {
   int f = def_ ? def_->frameOf(label) : 0;
   if (f == 0) {
     trace("[runtime] unknown label \"" + label + "\" on " + className() + " " + path());
     return;
   }
-  goTo(f, true);
+  goTo(f, play);
 }
 
 void Clip::nextFrame() { goTo(std::min(frame_ + 1, totalFrames()), false); }
@@ -121,8 +115,8 @@ void Clip::runScript(int frame) {
   if (def_) {
     auto it = def_->scripts.find(frame);
     if (it != def_->scripts.end()) {
-      auto actions = it->second;  // the definition outlives this call, but keep it simple
-      for (auto& a : actions) {
+      auto keep = def_;  // the actions are read from the definition while they run
+      for (const FrameAction& a : it->second) {
         switch (a.op) {
           case FrameAction::Op::Stop:
             playing_ = false;
@@ -249,8 +243,9 @@ void Clip::changeFrame(int from, int to) {
       const auto& kids = children();
       for (int i = numChildren() - 1; i >= 0; --i) {
         int l = kids[i]->layerIndex();
-        if (l >= 0 && l < static_cast<int>(li) && instances_.count(kids[i]->spanId()) &&
-            instances_[kids[i]->spanId()] == kids[i]) {
+        if (l < 0 || l >= static_cast<int>(li)) continue;
+        auto live = instances_.find(kids[i]->spanId());
+        if (live != instances_.end() && live->second == kids[i]) {
           at = i + 1;
           break;
         }

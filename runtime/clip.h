@@ -58,6 +58,7 @@ class Clip : public Container {
 
  private:
   void goTo(int frame, bool play);
+  void goToLabel(const std::string& label, bool play);
   void changeFrame(int from, int to);
   void runScript(int frame);
   NodeRef instantiate(const Span& span, int layer);

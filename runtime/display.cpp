@@ -34,11 +34,18 @@ void DisplayObject::setScaleY(double v) {
   sy_ = v;
   touched();
 }
-void DisplayObject::setRotation(double deg) {
+namespace {
+// Degrees into (-180, 180].
+double normalisedDegrees(double deg) {
   double r = std::fmod(deg, 360.0);
   if (r > 180) r -= 360;
   if (r <= -180) r += 360;
-  rot_ = r;
+  return r;
+}
+}  // namespace
+
+void DisplayObject::setRotation(double deg) {
+  rot_ = normalisedDegrees(deg);
   touched();
 }
 void DisplayObject::setAlpha(double v) {
@@ -55,10 +62,7 @@ void DisplayObject::applyPlacement(double px, double py, double sx, double sy, d
                                    double a) {
   if (x_ == px && y_ == py && sx_ == sx && sy_ == sy && rot_ == rot && alpha_ == a) return;
   x_ = px, y_ = py, sx_ = sx, sy_ = sy, alpha_ = a;
-  double r = std::fmod(rot, 360.0);
-  if (r > 180) r -= 360;
-  if (r <= -180) r += 360;
-  rot_ = r;
+  rot_ = normalisedDegrees(rot);
   markDirty();
 }
 

@@ -273,7 +273,6 @@ class Stage : public Container {
   double pointerX() const { return pointerX_; }
   double pointerY() const { return pointerY_; }
   void setPointer(double x, double y) { pointerX_ = x, pointerY_ = y; }
-  Rect contentBounds() const override { return Container::contentBounds(); }
 
  private:
   double pointerX_ = 0, pointerY_ = 0;

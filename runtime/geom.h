@@ -2,7 +2,6 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace rt {
 
@@ -55,9 +54,11 @@ struct Matrix {
   static Matrix scale(double sx, double sy) { return Matrix{sx, 0, 0, sy, 0, 0}; }
   // Scale, then rotation (degrees clockwise, y down), then translation.
   static Matrix compose(double x, double y, double sx, double sy, double rotDeg) {
-    double r = rotDeg * M_PI / 180.0;
-    double cs = std::cos(r), sn = std::sin(r);
-    if (rotDeg == 0) cs = 1, sn = 0;
+    double cs = 1, sn = 0;  // most nodes are not rotated: no trigonometry for them
+    if (rotDeg != 0) {
+      double r = rotDeg * M_PI / 180.0;
+      cs = std::cos(r), sn = std::sin(r);
+    }
     return Matrix{cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
   }
   // this * o: apply o first, then this.
@@ -73,16 +74,15 @@ struct Matrix {
     if (std::abs(k) < 1e-12) return Matrix{0, 0, 0, 0, 0, 0};
     return Matrix{d / k, -b / k, -c / k, a / k, (c * ty - d * tx) / k, (b * tx - a * ty) / k};
   }
-  bool isTranslationOnly() const { return a == 1 && b == 0 && c == 0 && d == 1; }
   Rect mapRect(const Rect& r) const {
     if (r.empty) return r;
     Rect out;
-    out.add(apply({r.left(), r.top()}).x, apply({r.left(), r.top()}).y);
-    Point p2 = apply({r.right(), r.top()}), p3 = apply({r.left(), r.bottom()}),
-          p4 = apply({r.right(), r.bottom()});
-    out.add(p2.x, p2.y);
-    out.add(p3.x, p3.y);
-    out.add(p4.x, p4.y);
+    const Point corners[] = {{r.left(), r.top()}, {r.right(), r.top()}, {r.left(), r.bottom()},
+                             {r.right(), r.bottom()}};
+    for (Point corner : corners) {
+      Point q = apply(corner);
+      out.add(q.x, q.y);
+    }
     return out;
   }
 };

@@ -12,17 +12,10 @@
 #include "runtime/input.h"
 #include "runtime/module.h"
 #include "runtime/random.h"
+#include "runtime/render.h"
 #include "runtime/runtime.h"
 #include "runtime/store.h"
 #include "runtime/trace.h"
-
-// The renderer is optional in this file so the harness builds before it exists.
-#if __has_include("runtime/render.h")
-#include "runtime/render.h"
-#define ZORELLE_HARNESS_HAS_RENDER 1
-#else
-#define ZORELLE_HARNESS_HAS_RENDER 0
-#endif
 
 namespace rt {
 
@@ -161,10 +154,7 @@ void Harness::ticks(int64_t n) {
   for (int64_t i = 0; i < n && !R().exitRequested(); ++i) R().step();
 }
 
-void Harness::advanceMs(double ms) {
-  int64_t n = ticksFor(ms);
-  for (int64_t i = 0; i < n && !R().exitRequested(); ++i) R().step();
-}
+void Harness::advanceMs(double ms) { ticks(ticksFor(ms)); }
 
 bool Harness::runUntil(const std::function<bool()>& pred, double timeoutMs) {
   if (pred()) return true;
@@ -403,19 +393,15 @@ std::optional<std::vector<double>> Harness::storeNumberList(const std::string& k
 const std::vector<std::string>& Harness::traceLines() const { return rt::traceLines(); }
 bool Harness::traceContains(const std::string& fragment) const { return rt::traceContains(fragment); }
 
-bool Harness::screenshotsAvailable() { return ZORELLE_HARNESS_HAS_RENDER != 0; }
+bool Harness::screenshotsAvailable() { return true; }
 
 Result Harness::screenshot(const std::string& path) {
-  const std::string what = "screenshot " + path;
-#if ZORELLE_HARNESS_HAS_RENDER
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (!writeScreenshot(R().stage(), path)) return fail(what + ": could not write the file");
+  if (!writeScreenshot(R().stage(), path))
+    return fail("screenshot " + path + ": could not write the file");
   return ok();
-#else
-  return fail(what + ": this build has no renderer");
-#endif
 }
 
 // ---------------------------------------------------------------- scripts

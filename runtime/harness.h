@@ -124,8 +124,9 @@ class Harness {
   const std::vector<std::string>& traceLines() const;
   bool traceContains(const std::string& fragment) const;
 
-  // Writes the current frame as PNG (needs the renderer in the build).
+  // Writes the current frame as PNG (creating its folder).
   Result screenshot(const std::string& path);
+  // Every build has the renderer; kept for callers that check.
   static bool screenshotsAvailable();
 
   // ---- scripts

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "runtime/runtime.h"
-#include "runtime/trace.h"
 
 namespace rt {
 

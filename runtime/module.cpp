@@ -1,6 +1,5 @@
 #include "runtime/module.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -17,6 +16,12 @@ struct Registered {
 std::map<std::string, Registered>& registry() {
   static std::map<std::string, Registered> r;
   return r;
+}
+
+// Builds the module's main class on its main clip (call in the module's scope).
+void buildMain(ModuleInstance& inst) {
+  auto it = registry().find(inst.name);
+  if (it != registry().end() && it->second.main) inst.main = it->second.main(inst.content);
 }
 }  // namespace
 
@@ -70,8 +75,7 @@ bool Modules::bootRoot(const std::string& name, std::string* error) {
   root_ = inst;
   ScopeGuard g(inst->scope);
   R().stage().addChild(inst->content);
-  auto it = registry().find(inst->name);
-  if (it->second.main) inst->main = it->second.main(inst->content);
+  buildMain(*inst);
   return true;
 }
 
@@ -112,8 +116,7 @@ void ModuleLoader::arrive(const std::string& name, uint64_t serial) {
   addChild(inst->content);
   {
     ScopeGuard g(inst->scope);
-    auto it = registry().find(inst->name);
-    if (it != registry().end() && it->second.main) inst->main = it->second.main(inst->content);
+    buildMain(*inst);
   }
   Event e(ev::kComplete);
   dispatch(e);
@@ -122,8 +125,7 @@ void ModuleLoader::arrive(const std::string& name, uint64_t serial) {
 void ModuleLoader::unload() {
   ++serial_;  // a pending arrival is dropped
   if (!inst_) return;
-  auto inst = std::move(inst_);
-  inst_.reset();
+  auto inst = std::move(inst_);  // leaves inst_ empty
   inst->scope->cancel();
   // Take every node the module made off the tree, wherever code put it.
   std::vector<NodeRef> owned;

@@ -1,7 +1,8 @@
 #include "runtime/runtime.h"
 
+#include <algorithm>
 #include <cassert>
-#include <filesystem>
+#include <cstdlib>
 
 #include "runtime/clip.h"
 #include "runtime/input.h"
@@ -124,9 +125,10 @@ void advanceTree(Container& c) {
 void Runtime::advanceClips() { advanceTree(*stage_); }
 
 void Runtime::enterFramePhase() {
-  // Subscriptions made during this tick wait for the next one.
-  auto subs = frameSubs_;
-  for (auto& s : subs) {
+  // Subscriptions made during this tick (appended past `n`) wait for the next one.
+  const size_t n = frameSubs_.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto s = frameSubs_[i];  // held: the callback may add subscriptions and move the list
     if (s->removed || s->madeTick == tick_) continue;
     if (!s->scope->alive()) {
       s->removed = true;
@@ -143,14 +145,13 @@ void Runtime::enterFramePhase() {
 
 void Runtime::step() {
   ++tick_;
-  inTick_ = true;
   // Phase 1: the queue as it stands now (what is posted meanwhile waits for the next tick).
   {
     std::lock_guard<std::mutex> lock(workerMutex_);
     for (auto& d : workerQueue_) queue_.push_back(std::move(d));
     workerQueue_.clear();
   }
-  std::deque<Deferred> batch;
+  std::vector<Deferred> batch;
   batch.swap(queue_);
   for (auto& d : batch) {
     if (!d.scope->alive()) continue;
@@ -170,7 +171,6 @@ void Runtime::step() {
   sound_->fireDue();
   // Any store changed in this tick is written now.
   stores_->flushChanged();
-  inTick_ = false;
 }
 
 }  // namespace rt

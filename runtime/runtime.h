@@ -1,7 +1,6 @@
 // The runtime: stage, virtual clock, the fixed order of one tick, and the subsystems.
 #pragma once
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -69,8 +68,6 @@ class Runtime {
   uint64_t tickCount() const { return tick_; }
   double now() const { return tick_ * 1000.0 / 60.0; }
   int64_t millis() const { return static_cast<int64_t>(tick_ * 1000 / 60); }
-  // True while phase `phase` of the current tick runs (for the "made this tick" rule).
-  bool inTick() const { return inTick_; }
 
   Stage& stage() { return *stage_; }
   std::shared_ptr<Stage> stageRef() { return stage_; }
@@ -121,17 +118,12 @@ class Runtime {
   void setActive(bool active);
   bool active() const { return active_; }
 
-  // Clips that entered a frame this tick (go-to or creation) do not advance in phase 2.
-  uint64_t phaseSerial() const { return serial_; }
-
  private:
   void advanceClips();
   void enterFramePhase();
 
   RuntimeOptions opts_;
   uint64_t tick_ = 0;
-  bool inTick_ = false;
-  uint64_t serial_ = 0;
   bool exitRequested_ = false;
   bool active_ = true;
   ScopeRef rootScope_;
@@ -141,7 +133,7 @@ class Runtime {
     ScopeRef scope;
     std::function<void()> fn;
   };
-  std::deque<Deferred> queue_;
+  std::vector<Deferred> queue_;
   std::mutex workerMutex_;
   std::vector<Deferred> workerQueue_;
 

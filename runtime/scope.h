@@ -39,7 +39,6 @@ class Scope {
   static void setProcess(ScopeRef s);
 
  private:
-  friend class ScopeGuard;
   std::string name_;
   bool alive_ = true;
   uint64_t nextId_ = 1;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -159,15 +158,18 @@ std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string
     fail(error, "sound " + path + ": cannot open the file");
     return nullptr;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  char magic[4] = {};
+  const bool hasMagic = in.read(magic, sizeof magic) && in.gcount() == sizeof magic;
   auto asset = std::make_shared<SoundAsset>();
   asset->file = path;
   bool ok;
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-    bytes.clear();
+  if (hasMagic && std::memcmp(magic, "OggS", 4) == 0) {
+    in.close();  // vorbisfile reads the file itself
     ok = decodeOgg(path, *asset, error);
-  } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0) {
+  } else if (hasMagic && std::memcmp(magic, "RIFF", 4) == 0) {
+    in.seekg(0);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     ok = decodeWav(bytes, path, *asset, error);
   } else {
     ok = fail(error, "sound " + path + ": neither Ogg Vorbis nor WAV");
@@ -360,8 +362,7 @@ size_t SoundSystem::playingCount() const {
 }
 
 void SoundSystem::add(const std::shared_ptr<Channel>& c) {
-  c->id_ = ++nextId_;
-  c->seq_ = c->id_;
+  c->id_ = ++nextId_;  // ids grow in creation order: they break due-time ties
   c->system_ = this;
   playing_.push_back(c);
   backend_->start(c->id_, c->sound_->asset(), c->startMs_, c->passes_, c->volume_, c->pan_);
@@ -380,7 +381,7 @@ void SoundSystem::fireDue() {
     if (c->startTick_ < tick && c->due_ <= now + kEps) due.push_back(c);
   std::sort(due.begin(), due.end(), [](auto& a, auto& b) {
     if (a->due_ != b->due_) return a->due_ < b->due_;
-    return a->seq_ < b->seq_;
+    return a->id_ < b->id_;
   });
   for (auto& c : due) {
     // Stopped, or its scope cancelled, by an earlier handler of this tick.

@@ -171,7 +171,6 @@ class Channel : public EventSource, public std::enable_shared_from_this<Channel>
   double frozen_ = 0;
   State state_ = State::Playing;
   uint64_t startTick_ = 0;
-  uint64_t seq_ = 0;
   ScopeRef scope_;
   uint64_t cancelHook_ = 0;
   SoundSystem* system_ = nullptr;  // while playing

@@ -1,6 +1,5 @@
 #include "runtime/trace.h"
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>

@@ -47,11 +47,9 @@ void interstitialaAs::setUp() {
   } else
     rt::trace(std::string(kWho) + ": close button bt_exit missing");
 
-  // 5. The decision comes within 5 s whatever the network does.
-  std::weak_ptr<char> alive = life_;
-  timp_ = rt::after(kDecisionMs, [this, alive] {
-    if (alive.lock()) failed();
-  });
+  // 5. The decision comes within 5 s whatever the network does (the timer is stopped when
+  //    the overlay goes, so it never outlives it).
+  timp_ = rt::after(kDecisionMs, [this] { failed(); });
 }
 
 void interstitialaAs::pictureArrived() {

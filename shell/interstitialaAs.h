@@ -58,5 +58,4 @@ class interstitialaAs : public rt::Clip {
   rt::DownloadRef ldrXML_;
   rt::PictureLoaderRef ldr_;  // the picture loader inside `mc`
   rt::TimerRef timp_;
-  std::shared_ptr<char> life_ = std::make_shared<char>(0);
 };

@@ -1,6 +1,5 @@
 #include "specialized/BabyZorelle_main.h"
 
-#include <cmath>
 #include <tuple>
 
 #include "reusables/AdMobAs.h"

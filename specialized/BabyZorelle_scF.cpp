@@ -32,9 +32,7 @@ std::vector<double> BabyZorelle_scF::pushTotal(std::vector<double> lastTen, doub
 
 double BabyZorelle_scF::best(const std::vector<double>& totals) {
   if (totals.empty()) return 0;
-  std::vector<double> sorted = totals;
-  std::sort(sorted.begin(), sorted.end());
-  return sorted.back();
+  return *std::max_element(totals.begin(), totals.end());
 }
 
 std::string BabyZorelle_scF::storeLink(int tile) {

@@ -152,12 +152,7 @@ void PromoTiles::start() {
   }
 
   // 2. The server list.
-  ldrXML_ = rt::Download::make();
-  ldrXML_->addListener(rt::ev::kComplete, rt::ListenerKey(this, "list"),
-                       [this](rt::Event& e) { listArrived(e.text, true); });
-  ldrXML_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "list"),
-                       [this](rt::Event& e) { listFailed(e.text); });
-  ldrXML_->load(files_.serverList);
+  loadList(files_.serverList, true);
 
   // 3. Server pictures and the tiles' clicks.
   for (int i = 0; i < 3; ++i) {
@@ -186,12 +181,16 @@ void PromoTiles::listFailed(const std::string& reason) {
   packagedListTried_ = true;
   rt::trace(who_ + ": list " + files_.serverList + " failed (" + reason +
             "), using the packaged copy");
+  loadList(rt::Download::packaged(files_.packagedList), false);
+}
+
+void PromoTiles::loadList(const std::string& address, bool fromServer) {
   ldrXML_ = rt::Download::make();
   ldrXML_->addListener(rt::ev::kComplete, rt::ListenerKey(this, "list"),
-                       [this](rt::Event& e) { listArrived(e.text, false); });
+                       [this, fromServer](rt::Event& e) { listArrived(e.text, fromServer); });
   ldrXML_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "list"),
                        [this](rt::Event& e) { listFailed(e.text); });
-  ldrXML_->load(rt::Download::packaged(files_.packagedList));
+  ldrXML_->load(address);
 }
 
 void PromoTiles::listArrived(const std::string& body, bool fromServer) {

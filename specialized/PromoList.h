@@ -95,6 +95,8 @@ class PromoTiles {
   const std::string& listSource() const { return listSource_; }
 
  private:
+  // A new download of the list at `address`; its answer goes to listArrived or listFailed.
+  void loadList(const std::string& address, bool fromServer);
   void listArrived(const std::string& body, bool fromServer);
   void listFailed(const std::string& reason);
   void picturesFailed();
