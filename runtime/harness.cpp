@@ -393,8 +393,6 @@ std::optional<std::vector<double>> Harness::storeNumberList(const std::string& k
 const std::vector<std::string>& Harness::traceLines() const { return rt::traceLines(); }
 bool Harness::traceContains(const std::string& fragment) const { return rt::traceContains(fragment); }
 
-bool Harness::screenshotsAvailable() { return true; }
-
 Result Harness::screenshot(const std::string& path) {
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();

@@ -126,8 +126,6 @@ class Harness {
 
   // Writes the current frame as PNG (creating its folder).
   Result screenshot(const std::string& path);
-  // Every build has the renderer; kept for callers that check.
-  static bool screenshotsAvailable();
 
   // ---- scripts
   // Runs a script; stops at the first failing line ("line 7: tap btn_play: node not found").

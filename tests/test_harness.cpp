@@ -329,10 +329,6 @@ TEST_F(HarnessTest, Screenshot) {
   boot();
   fs::path file = freshDir("shot") / "frame.png";
   Result r = h.screenshot(file.string());
-  if (!Harness::screenshotsAvailable()) {
-    EXPECT_EQ(r.error, "screenshot " + file.string() + ": this build has no renderer");
-    return;
-  }
   ASSERT_TRUE(r) << r.error;
   std::ifstream f(file, std::ios::binary);
   char sig[8] = {};

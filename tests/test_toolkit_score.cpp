@@ -168,6 +168,16 @@ class ScoreTableTest : public ToolkitTest {
     R.run(300);  // nothing more may come
     return run;
   }
+
+  // A new hidden table of symbol `symbol` under the root, shown for `score` with a clear trace.
+  Run showFresh(const char* symbol, int score) {
+    auto table = lib->create(symbol);
+    table->setVisible(false);
+    root->addChild(table);
+    store().set("punctaj", score);
+    rt::clearTrace();
+    return show(table);
+  }
 };
 
 TEST_F(ScoreTableTest, RollsHoldsClosesAndCallsBackOnce) {
@@ -216,13 +226,8 @@ TEST_F(ScoreTableTest, RollsHoldsClosesAndCallsBackOnce) {
 // A box without the label of its digit comes round to frame 1 and stays there; the table
 // still closes and calls back.
 TEST_F(ScoreTableTest, ABoxMissingItsLabelStopsOnZero) {
-  auto table = lib->create("ScoreTableGap");
-  table->setVisible(false);
-  root->addChild(table);
-  store().set("punctaj", 177);
-  rt::clearTrace();
   const uint64_t start = R.tickCount();
-  Run run = show(table);
+  Run run = showFresh("ScoreTableGap", 177);
   EXPECT_EQ(run.frames, (std::vector<int>{1, 1, 2, 1, 1}));
   EXPECT_TRUE(rt::traceContains("has no frame labelled n7"));
   // c_3 rolls 1 frame; c_4 and c_5 each run 10 frames round to frame 1.
@@ -234,13 +239,8 @@ TEST_F(ScoreTableTest, ABoxMissingItsLabelStopsOnZero) {
 // A box whose own timeline stops before the label of its digit would never get there: it
 // goes back to 0 and the roll goes on. A box stopped by its timeline on the label is settled.
 TEST_F(ScoreTableTest, ABoxStoppedBeforeItsLabelStopsOnZero) {
-  auto table = lib->create("ScoreTableStuck");
-  table->setVisible(false);
-  root->addChild(table);
-  store().set("punctaj", 57);
-  rt::clearTrace();
   const uint64_t start = R.tickCount();
-  Run run = show(table);
+  Run run = showFresh("ScoreTableStuck", 57);
   EXPECT_EQ(run.frames, (std::vector<int>{1, 1, 1, 6, 1}));
   EXPECT_TRUE(rt::traceContains("stopped before its frame n7"));
   // c_4 reaches n5 in 5 frames; c_5 is stopped on frame 6 after 5 more.
@@ -264,7 +264,6 @@ TEST_F(ScoreTableTest, NoTableStillCallsBackOnce) {
 
 // Headless pictures of one roll, for looking at (written to /tmp/zorelle-toolkit-roll).
 TEST_F(ScoreTableTest, ScreenshotSequenceOfTheRoll) {
-  if (!rt::Harness::screenshotsAvailable()) GTEST_SKIP() << "no renderer in this build";
   const std::string out = "/tmp/zorelle-toolkit-roll";
   std::filesystem::remove_all(out);
   rt::Harness h;
