@@ -3,6 +3,8 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 
+namespace toolkit {
+
 namespace {
 
 constexpr const char* kStoreName = "level";
@@ -182,3 +184,5 @@ bool VarClass::defaultsWhereMissing(const std::string& firstKey) {
   }
   return true;
 }
+
+}  // namespace toolkit

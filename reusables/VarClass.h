@@ -18,6 +18,8 @@
 #include "runtime/clip.h"
 #include "runtime/store.h"
 
+namespace toolkit {
+
 class AdMobAs;
 class GAnalyticsAs;
 
@@ -137,3 +139,5 @@ class VarClass {
   // Families: "level1", "arrPunctaj", "l1", "f1", "l1_1", "f1_1", "l1_2", "f1_2".
   static bool defaultsWhereMissing(const std::string& firstKey);
 };
+
+}  // namespace toolkit

@@ -29,8 +29,9 @@ namespace rt {
 
 namespace {
 
-std::map<std::string, ClipFactory>& classRegistry() {
-  static std::map<std::string, ClipFactory> r;
+// (module, class name) -> factory.
+std::map<std::pair<std::string, std::string>, ClipFactory>& classRegistry() {
+  static std::map<std::pair<std::string, std::string>, ClipFactory> r;
   return r;
 }
 
@@ -41,14 +42,14 @@ Library::SoundDecoder& decoderSlot() {
 
 }  // namespace
 
-void bindClass(const std::string& className, ClipFactory factory) {
-  if (factory) classRegistry()[className] = std::move(factory);
-  else classRegistry().erase(className);
+void bindClass(const std::string& module, const std::string& className, ClipFactory factory) {
+  if (factory) classRegistry()[{module, className}] = std::move(factory);
+  else classRegistry().erase({module, className});
 }
 
-ClipFactory boundClass(const std::string& className) {
+ClipFactory boundClass(const std::string& module, const std::string& className) {
   auto& r = classRegistry();
-  auto it = r.find(className);
+  auto it = r.find({module, className});
   return it == r.end() ? ClipFactory() : it->second;
 }
 
@@ -901,17 +902,17 @@ class LibraryParser {
 
 // ---------------------------------------------------------------------------------------
 
-std::shared_ptr<Library> Library::load(const std::string& module, const std::string& assetsDir,
-                                       std::string* error) {
-  std::string folder = assetsDir + "/" + module;
-  std::string path = folder + "/library.json";
+std::shared_ptr<Library> Library::load(const std::string& folder, const std::string& assetsDir,
+                                       std::string* error, const std::string& module) {
+  std::string dir = assetsDir + "/" + folder;
+  std::string path = dir + "/library.json";
   bool ok;
   std::string text = readFile(path, &ok);
   if (!ok) {
     if (error) *error = "library.json: cannot read " + path;
     return nullptr;
   }
-  return fromJson(module, folder, "library.json", text, error);
+  return fromJson(module.empty() ? folder : module, dir, "library.json", text, error);
 }
 
 std::shared_ptr<Library> Library::fromJson(const std::string& module, const std::string& folder,
@@ -954,12 +955,12 @@ std::shared_ptr<Clip> Library::create(const std::string& className) {
   const auto& def = it->second;
   ClipFactory factory;
   if (!def->linkage.empty()) {
-    factory = boundClass(def->linkage);
+    factory = boundClass(module_, def->linkage);
     if (!factory)
       trace("[runtime] class " + def->linkage + " linked to symbol " + className + " in library " +
             module_ + " is not bound; making a plain clip");
   } else {
-    factory = boundClass(className);
+    factory = boundClass(module_, className);
   }
   std::shared_ptr<Clip> clip = factory ? factory() : nullptr;
   if (!clip) clip = std::make_shared<Clip>();

@@ -30,7 +30,7 @@ struct RuntimeOptions {
   std::string assetsDir;  // default: <source>/assets
   std::string dataDir;    // store folder; empty = per-user data folder
   std::string services = "default";
-  std::string promoServer;  // empty = build setting
+  std::string promoServer;  // base address of the promotion server; empty = none
 };
 
 // Application services the platform provides (window, device). Headless: recorded only.

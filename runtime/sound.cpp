@@ -180,28 +180,6 @@ std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string
 }
 
 // ---------------------------------------------------------------------------------------------
-// Recording backend
-
-void RecordingAudioBackend::start(uint64_t id, const std::shared_ptr<const SoundAsset>& asset,
-                                  double startMs, int passes, double volume, double pan) {
-  plays.push_back({id, asset ? asset->className : std::string(), startMs, passes, volume, pan});
-}
-
-std::vector<RecordingAudioBackend::Play> RecordingAudioBackend::playsOf(
-    const std::string& className) const {
-  std::vector<Play> r;
-  for (auto& p : plays)
-    if (p.className == className) r.push_back(p);
-  return r;
-}
-
-void RecordingAudioBackend::clear() {
-  plays.clear();
-  stops.clear();
-  volumes.clear();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Sound
 
 std::shared_ptr<Sound> Sound::fromLibrary(const std::string& className) {
@@ -326,14 +304,6 @@ SoundSystem::~SoundSystem() {
 void SoundSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
   backend_->setMix(mixVolume_, mixPan_);
-}
-
-RecordingAudioBackend& SoundSystem::recorder() {
-  if (auto* r = dynamic_cast<RecordingAudioBackend*>(backend_.get())) return *r;
-  auto rec = std::make_unique<RecordingAudioBackend>();
-  auto* p = rec.get();
-  setBackend(std::move(rec));
-  return *p;
 }
 
 void SoundSystem::setMixVolume(double v) {

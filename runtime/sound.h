@@ -63,42 +63,6 @@ class NullAudioBackend : public AudioBackend {
   void setMix(double, double) override {}
 };
 
-// The test side: remembers every call, hears nothing.
-class RecordingAudioBackend : public AudioBackend {
- public:
-  struct Play {
-    uint64_t id;
-    std::string className;
-    double startMs;
-    int passes;
-    double volume;
-    double pan;
-  };
-  struct VolumeChange {
-    uint64_t id;
-    double volume;
-    double pan;
-  };
-  void start(uint64_t id, const std::shared_ptr<const SoundAsset>& asset, double startMs,
-             int passes, double volume, double pan) override;
-  void stop(uint64_t id) override { stops.push_back(id); }
-  void setVolume(uint64_t id, double volume, double pan) override {
-    volumes.push_back({id, volume, pan});
-  }
-  void setMix(double volume, double pan) override {
-    mixVolume = volume;
-    mixPan = pan;
-  }
-  // Plays of one class, in order.
-  std::vector<Play> playsOf(const std::string& className) const;
-  void clear();
-
-  std::vector<Play> plays;
-  std::vector<uint64_t> stops;
-  std::vector<VolumeChange> volumes;
-  double mixVolume = 1, mixPan = 0;
-};
-
 // A playable sound: a library sound class or a decoded asset.
 class Sound : public std::enable_shared_from_this<Sound> {
  public:
@@ -191,8 +155,6 @@ class SoundSystem {
 
   void setBackend(std::unique_ptr<AudioBackend> backend);
   AudioBackend& backend() { return *backend_; }
-  // Installs a recording backend (keeping one already installed) and returns it.
-  RecordingAudioBackend& recorder();
 
   // Global mix: volume 0..1, pan -1..1. Channels go on and end while the mix is at 0.
   void setMixVolume(double v);

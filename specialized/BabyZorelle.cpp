@@ -4,6 +4,11 @@
 #include "reusables/VarClass.h"
 #include "specialized/BabyZorelle_main.h"
 
+namespace hub {
+
+using toolkit::ButtonClass;
+using toolkit::VarClass;
+
 void BabyZorelle::setup() {
   playButton_ = std::make_unique<ButtonClass>(rootChild("btn_playGame"), [this](rt::Event&) { play(); });
   moreButton_ = std::make_unique<ButtonClass>(rootChild("btn_more"), [this](rt::Event&) { openMoreGames(); });
@@ -37,3 +42,5 @@ void BabyZorelle::play() {
   root->gotoAndStop(3);
   HubScreen::attachTo<BabyZorelle_main>(root);
 }
+
+}  // namespace hub

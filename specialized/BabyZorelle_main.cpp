@@ -8,6 +8,11 @@
 #include "runtime/trace.h"
 #include "specialized/BabyZorelle_scF.h"
 
+namespace hub {
+
+using toolkit::ButtonClass;
+using toolkit::VarClass;
+
 namespace {
 
 const std::array<const char*, 3> kDefaultFiles = {"Princess Zorelle Castle Escape.swf",
@@ -159,3 +164,5 @@ void BabyZorelle_main::toMap() {
   root->gotoAndStop(3);
   HubScreen::attachTo<BabyZorelle_main>(root);
 }
+
+}  // namespace hub

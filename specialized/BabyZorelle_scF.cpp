@@ -4,11 +4,17 @@
 #include <cmath>
 #include <sstream>
 
-#include "build_config.h"
+#include "reusables/build_config.h"
 #include "reusables/VarClass.h"
 #include "runtime/runtime.h"
 #include "runtime/tween.h"
 #include "specialized/BabyZorelle.h"
+
+namespace hub {
+
+using toolkit::ButtonClass;
+using toolkit::VarClass;
+using toolkit::kTotalsCount;
 
 namespace {
 
@@ -36,7 +42,7 @@ double BabyZorelle_scF::best(const std::vector<double>& totals) {
 }
 
 std::string BabyZorelle_scF::storeLink(int tile) {
-  return std::string("market://details?id=") + (tile == 1 ? cfg::kStoreId1 : cfg::kStoreId2);
+  return std::string("market://details?id=") + (tile == 1 ? toolkit::cfg::kStoreId1 : toolkit::cfg::kStoreId2);
 }
 
 void BabyZorelle_scF::setup() {
@@ -81,3 +87,5 @@ void BabyZorelle_scF::replay() {
   if (auto credits = rootChild("creditsMc")) credits->setVisible(false);
   HubScreen::attachTo<BabyZorelle>(root);
 }
+
+}  // namespace hub

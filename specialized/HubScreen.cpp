@@ -3,6 +3,10 @@
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
 
+namespace hub {
+
+using toolkit::VarClass;
+
 HubScreen::HubScreen() {
   // A controller draws nothing and is never a pointer target.
   setMouseEnabled(false);
@@ -35,3 +39,5 @@ void HubScreen::openMoreGames() {
     p->setVisible(false);
   });
 }
+
+}  // namespace hub

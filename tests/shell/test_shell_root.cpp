@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/fresh_run.h"
-#include "build_config.h"
+#include "tests/toolkit/fresh_run.h"
+#include "reusables/build_config.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -18,6 +18,10 @@
 #include "runtime/sound.h"
 #include "runtime/trace.h"
 #include "shell/Main.h"
+#include "tests/support/fake_network.h"
+
+using namespace toolkit;
+using namespace shell;
 
 namespace {
 
@@ -43,8 +47,8 @@ class ShellRoot : public test_support::FreshRun {
         fs::relative(ZORELLE_TEST_DIR "/fixtures/shell/hub", R.assetsDir()).string();
     rt::registerModule(kHub, [](const rt::ClipRef& c) { return std::make_shared<TestHub>(c); },
                        hubFolder);
-    net = std::make_shared<rt::FakeNetwork>();
-    rt::Network::setFake(net);
+    net = std::make_shared<test_support::FakeNetwork>();
+    rt::Network::setScripted(net);
     root = std::make_shared<rt::Clip>();
     root->setName("shellRoot");
     R.stage().addChild(root);
@@ -78,7 +82,7 @@ class ShellRoot : public test_support::FreshRun {
   }
 
   rt::Harness h;
-  std::shared_ptr<rt::FakeNetwork> net;
+  std::shared_ptr<test_support::FakeNetwork> net;
   rt::ClipRef root;
   std::unique_ptr<Main> main;
 };

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "build_config.h"
+#include "reusables/build_config.h"
 #include "reusables/AdMobAs.h"
 #include "reusables/GAnalyticsAs.h"
 #include "reusables/Notification.h"
@@ -15,8 +15,12 @@
 #include "runtime/runtime.h"
 #include "runtime/services.h"
 #include "runtime/trace.h"
+#include "tests/support/fake_services.h"
+
+using namespace toolkit;
 
 using namespace rt;
+using namespace test_support;
 
 namespace {
 

@@ -26,11 +26,13 @@ struct DecoderGuard {
   Library::SoundDecoder prev;
 };
 
-// Binds a code class for one test.
+// Binds a code class of a module for one test.
 struct BindGuard {
-  BindGuard(std::string n, ClipFactory f) : name(std::move(n)) { bindClass(name, std::move(f)); }
-  ~BindGuard() { bindClass(name, nullptr); }
-  std::string name;
+  BindGuard(std::string m, std::string n, ClipFactory f) : module(std::move(m)), name(std::move(n)) {
+    bindClass(module, name, std::move(f));
+  }
+  ~BindGuard() { bindClass(module, name, nullptr); }
+  std::string module, name;
 };
 
 struct DoorCode : Clip {};
@@ -336,13 +338,13 @@ TEST_F(LibraryTest, CreatesClipsInTheirAuthoredState) {
   ASSERT_TRUE(lib);
   int ready = 0;
   // Room is bound under its own name, Knob too; Door through its linkage.
-  BindGuard room("Room", [&ready] {
+  BindGuard room("good", "Room", [&ready] {
     auto c = std::make_shared<Clip>();
     c->addListener("roomReady", ListenerKey(&ready), [&ready](Event&) { ++ready; });
     return c;
   });
-  BindGuard door("DoorCode", [] { return std::make_shared<DoorCode>(); });
-  BindGuard knob("Knob", [] { return std::make_shared<KnobCode>(); });
+  BindGuard door("good", "DoorCode", [] { return std::make_shared<DoorCode>(); });
+  BindGuard knob("good", "Knob", [] { return std::make_shared<KnobCode>(); });
 
   auto r = lib->create("Room");
   ASSERT_TRUE(r);
@@ -387,6 +389,30 @@ TEST_F(LibraryTest, CreatesClipsInTheirAuthoredState) {
   r->gotoAndStop(3);
   EXPECT_EQ(r->currentFrame(), 1);
   EXPECT_EQ(ready, 1);
+}
+
+// Two modules may give a class of theirs the same name: each library makes the class its own
+// module bound, never the other's.
+TEST_F(LibraryTest, CodeClassesAreBoundPerModule) {
+  struct CastleKnob : Clip {};
+  struct SchoolKnob : Clip {};
+  BindGuard castle("castle module", "Knob", [] { return std::make_shared<CastleKnob>(); });
+  BindGuard school("school module", "Knob", [] { return std::make_shared<SchoolKnob>(); });
+  std::string err;
+  for (const char* module : {"castle module", "school module", "gold mine module"}) {
+    SCOPED_TRACE(module);
+    auto lib = Library::load("good", kLib, &err, module);
+    ASSERT_TRUE(lib) << err;
+    EXPECT_EQ(lib->module(), module);
+    auto knob = lib->create("Knob");
+    ASSERT_TRUE(knob);
+    EXPECT_EQ(std::dynamic_pointer_cast<CastleKnob>(knob) != nullptr, module == std::string("castle module"));
+    EXPECT_EQ(std::dynamic_pointer_cast<SchoolKnob>(knob) != nullptr, module == std::string("school module"));
+    // Instances made by a timeline come from the same module's classes.
+    auto room = lib->create("Room");
+    ASSERT_TRUE(room);
+    EXPECT_EQ(typeid(*room->find("door.knob")), typeid(*knob));
+  }
 }
 
 TEST_F(LibraryTest, PictureHoldersUnboundLinkageAndUnknownClasses) {

@@ -16,9 +16,11 @@
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
 #include "runtime/trace.h"
+#include "tests/support/recording_audio.h"
 
 namespace fs = std::filesystem;
 using namespace rt;
+using namespace test_support;
 
 namespace {
 
@@ -36,7 +38,7 @@ class ChannelTest : public ::testing::Test {
     clearTrace();
     lib = std::make_shared<Library>();
     R.rootScope()->setLibrary(lib);
-    rec = &R.sound().recorder();
+    rec = &test_support::recorder(R.sound());
   }
   SoundRef sound(const std::string& cls, double lengthMs) {
     lib->sounds[cls] = fakeAsset(cls, lengthMs);

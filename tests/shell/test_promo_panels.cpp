@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fresh_run.h"
+#include "tests/toolkit/fresh_run.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -22,6 +22,11 @@
 #include "runtime/trace.h"
 #include "shell/interstitialaAs.h"
 #include "shell/moregamesAs.h"
+#include "tests/support/fake_network.h"
+
+using namespace toolkit;
+using namespace hub;
+using namespace shell;
 
 namespace {
 
@@ -59,8 +64,8 @@ std::string exitList(const std::string& app, const std::string& appID = "air.com
 class PromoPanels : public test_support::FreshRun {
  protected:
   PromoPanels() : FreshRun("panels") {
-    net = std::make_shared<rt::FakeNetwork>();
-    rt::Network::setFake(net);
+    net = std::make_shared<test_support::FakeNetwork>();
+    rt::Network::setScripted(net);
     picture = readFile(ZORELLE_TEST_DIR "/fixtures/shell/interstitiala.png");
     std::string err;
     lib = rt::Library::fromJson("main", R.assetsDir() + "/main", "library.json", kHubLibrary, &err);
@@ -105,7 +110,7 @@ class PromoPanels : public test_support::FreshRun {
   }
 
   rt::Harness h;
-  std::shared_ptr<rt::FakeNetwork> net;
+  std::shared_ptr<test_support::FakeNetwork> net;
   std::string picture;
   std::shared_ptr<rt::Library> lib;
   rt::ClipRef hub, mcInter, moregames;
@@ -118,35 +123,35 @@ class PromoPanels : public test_support::FreshRun {
 TEST_F(PromoPanels, OverlayDecisionTable) {
   struct Case {
     const char* what;
-    rt::FakeOutcome list, pic;
+    test_support::FakeOutcome list, pic;
     std::vector<std::string> want;  // events with their time after set-up
   };
   const Case cases[] = {
-      {"on time, app 1", rt::FakeOutcome::ok(exitList("1")), rt::FakeOutcome::ok(picture, 500),
+      {"on time, app 1", test_support::FakeOutcome::ok(exitList("1")), test_support::FakeOutcome::ok(picture, 500),
        {"TRUE@500"}},
-      {"app 1.0 reads as 1", rt::FakeOutcome::ok(exitList("1.0")), rt::FakeOutcome::ok(picture, 500),
+      {"app 1.0 reads as 1", test_support::FakeOutcome::ok(exitList("1.0")), test_support::FakeOutcome::ok(picture, 500),
        {"TRUE@500"}},
-      {"app 0", rt::FakeOutcome::ok(exitList("0")), rt::FakeOutcome::ok(picture, 500),
+      {"app 0", test_support::FakeOutcome::ok(exitList("0")), test_support::FakeOutcome::ok(picture, 500),
        {"FALSE@500"}},
-      {"app missing", rt::FakeOutcome::ok(exitList("")), rt::FakeOutcome::ok(picture, 500),
+      {"app missing", test_support::FakeOutcome::ok(exitList("")), test_support::FakeOutcome::ok(picture, 500),
        {"FALSE@500"}},
-      {"list after the picture", rt::FakeOutcome::ok(exitList("1"), 2000),
-       rt::FakeOutcome::ok(picture, 500), {"FALSE@500"}},
-      {"list failed", rt::FakeOutcome::fail(), rt::FakeOutcome::ok(picture, 500), {"FALSE@500"}},
-      {"unreadable list", rt::FakeOutcome::ok("<data><GAME>"), rt::FakeOutcome::ok(picture, 500),
+      {"list after the picture", test_support::FakeOutcome::ok(exitList("1"), 2000),
+       test_support::FakeOutcome::ok(picture, 500), {"FALSE@500"}},
+      {"list failed", test_support::FakeOutcome::fail(), test_support::FakeOutcome::ok(picture, 500), {"FALSE@500"}},
+      {"unreadable list", test_support::FakeOutcome::ok("<data><GAME>"), test_support::FakeOutcome::ok(picture, 500),
        {"FALSE@500"}},
-      {"picture fails at 1 s", rt::FakeOutcome::ok(exitList("1")), rt::FakeOutcome::fail("404", 1000),
+      {"picture fails at 1 s", test_support::FakeOutcome::ok(exitList("1")), test_support::FakeOutcome::fail("404", 1000),
        {"FALSE@1000", "FALSE@5000"}},
-      {"picture slower than 5 s", rt::FakeOutcome::ok(exitList("1")),
-       rt::FakeOutcome::ok(picture, 6000), {"FALSE@5000"}},
-      {"picture never answers", rt::FakeOutcome::ok(exitList("1")), rt::FakeOutcome::never(),
+      {"picture slower than 5 s", test_support::FakeOutcome::ok(exitList("1")),
+       test_support::FakeOutcome::ok(picture, 6000), {"FALSE@5000"}},
+      {"picture never answers", test_support::FakeOutcome::ok(exitList("1")), test_support::FakeOutcome::never(),
        {"FALSE@5000"}},
-      {"picture is no PNG", rt::FakeOutcome::ok(exitList("1")), rt::FakeOutcome::ok("GIF89a", 500),
+      {"picture is no PNG", test_support::FakeOutcome::ok(exitList("1")), test_support::FakeOutcome::ok("GIF89a", 500),
        {"FALSE@500", "FALSE@5000"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    rt::Network::setFake(net = std::make_shared<rt::FakeNetwork>());
+    rt::Network::setScripted(net = std::make_shared<test_support::FakeNetwork>());
     net->set("zorelle/promoExit.xml", c.list);
     net->set("zorelle/interstitiala.png", c.pic);
     events.clear();
@@ -165,9 +170,9 @@ TEST_F(PromoPanels, VerifyAppIdAnswersByTheListsAppId) {
   for (bool own : {false, true}) {
     SCOPED_TRACE(own ? "promotes this game" : "promotes another game");
     net->set("zorelle/promoExit.xml",
-             rt::FakeOutcome::ok(exitList("1", own ? VarClass::_appID = "air.com.example.zorelle"
+             test_support::FakeOutcome::ok(exitList("1", own ? VarClass::_appID = "air.com.example.zorelle"
                                                    : "air.com.example.other")));
-    net->set("zorelle/interstitiala.png", rt::FakeOutcome::ok(picture));
+    net->set("zorelle/interstitiala.png", test_support::FakeOutcome::ok(picture));
     mcInter->removeAllChildren();
     makeOverlay();
     h.ticks(3);
@@ -177,8 +182,8 @@ TEST_F(PromoPanels, VerifyAppIdAnswersByTheListsAppId) {
 }
 
 TEST_F(PromoPanels, ShownOverlayOpensItsLinkAndClosesOnce) {
-  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(exitList("1")));
-  net->set("zorelle/interstitiala.png", rt::FakeOutcome::ok(picture, 200));
+  net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(exitList("1")));
+  net->set("zorelle/interstitiala.png", test_support::FakeOutcome::ok(picture, 200));
   makeOverlay();
   mcInter->setVisible(true);
   h.ticks(2);
@@ -207,8 +212,8 @@ TEST_F(PromoPanels, ShownOverlayOpensItsLinkAndClosesOnce) {
 
 TEST_F(PromoPanels, OverlayOpensOnlyStoreLinks) {
   net->set("zorelle/promoExit.xml",
-           rt::FakeOutcome::ok(exitList("1", "x", "http://evil.example.com/x")));
-  net->set("zorelle/interstitiala.png", rt::FakeOutcome::ok(picture));
+           test_support::FakeOutcome::ok(exitList("1", "x", "http://evil.example.com/x")));
+  net->set("zorelle/interstitiala.png", test_support::FakeOutcome::ok(picture));
   makeOverlay();
   mcInter->setVisible(true);
   h.ticks(3);
@@ -218,8 +223,8 @@ TEST_F(PromoPanels, OverlayOpensOnlyStoreLinks) {
 }
 
 TEST_F(PromoPanels, DeclinedOverlayIgnoresTapsOnThePicture) {
-  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(exitList("1")));
-  net->set("zorelle/interstitiala.png", rt::FakeOutcome::ok(picture, 6000));
+  net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(exitList("1")));
+  net->set("zorelle/interstitiala.png", test_support::FakeOutcome::ok(picture, 6000));
   makeOverlay();
   mcInter->setVisible(true);
   h.advanceMs(7000);
@@ -262,11 +267,11 @@ TEST_F(MoreGames, BothCloseButtonsCloseTheSameWay) {
 
 TEST_F(MoreGames, DownloadsOnceWhileHiddenAndKeepsItsTiles) {
   net->set("zorelle/moreGames/moreGames.xml",
-           rt::FakeOutcome::ok("<data><GAME><PROMO2><link>market://details?id=s.two</link>"
+           test_support::FakeOutcome::ok("<data><GAME><PROMO2><link>market://details?id=s.two</link>"
                                "</PROMO2></GAME></data>"));
   for (int i = 1; i <= 3; ++i)
     net->set("zorelle/moreGames/game" + std::to_string(i) + ".png",
-             rt::FakeOutcome::ok(readFile(R.assetsDir() + "/main/moreGames/game2.png")));
+             test_support::FakeOutcome::ok(readFile(R.assetsDir() + "/main/moreGames/game2.png")));
   makePanel();  // the holder is still hidden
   h.ticks(3);
   size_t requests = net->requests().size();
@@ -305,8 +310,8 @@ namespace {
 // The hub may move its holders around; the panels set themselves up once all the same.
 TEST_F(MoreGames, PanelsPutBackOnTheStageAreSetUpOnce) {
   makePanel();
-  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(exitList("1")));
-  net->set("zorelle/interstitiala.png", rt::FakeOutcome::fail("404", 100));
+  net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(exitList("1")));
+  net->set("zorelle/interstitiala.png", test_support::FakeOutcome::fail("404", 100));
   makeOverlay();
   h.ticks(2);
   size_t requests = net->requests().size();
@@ -329,9 +334,9 @@ namespace {
 
 // A server picture made for another layout stays inside its slot, centred.
 TEST_F(PromoPanels, PicturesOfAnotherSizeAreFittedIntoTheirSlot) {
-  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(exitList("1")));
+  net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(exitList("1")));
   net->set("zorelle/interstitiala.png",
-           rt::FakeOutcome::ok(readFile(ZORELLE_TEST_DIR "/fixtures/promo_server/zorelle/interstitiala.png")));
+           test_support::FakeOutcome::ok(readFile(ZORELLE_TEST_DIR "/fixtures/promo_server/zorelle/interstitiala.png")));
   makeOverlay();
   mcInter->setVisible(true);
   h.ticks(3);
@@ -344,8 +349,8 @@ TEST_F(PromoPanels, PicturesOfAnotherSizeAreFittedIntoTheirSlot) {
   EXPECT_DOUBLE_EQ(b.y, 44 + 10);
   EXPECT_DOUBLE_EQ(b.h, 360);
   // A picture of the slot's own size is left as it is.
-  rt::Network::setFake(net = std::make_shared<rt::FakeNetwork>());
-  net->set("zorelle/interstitiala.png", rt::FakeOutcome::ok(picture));
+  rt::Network::setScripted(net = std::make_shared<test_support::FakeNetwork>());
+  net->set("zorelle/interstitiala.png", test_support::FakeOutcome::ok(picture));
   mcInter->removeAllChildren();
   makeOverlay();
   h.ticks(3);
@@ -364,8 +369,8 @@ TEST_F(MoreGames, ShownPanelsCoverTheScreenAndCatchThePointer) {
   int under = 0;
   hub->getChildByName("btn_under")
       ->addListener(rt::ev::kClick, rt::ListenerKey(this), [&](rt::Event&) { ++under; });
-  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(exitList("1")));
-  net->set("zorelle/interstitiala.png", rt::FakeOutcome::ok(picture));
+  net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(exitList("1")));
+  net->set("zorelle/interstitiala.png", test_support::FakeOutcome::ok(picture));
   makePanel();
   makeOverlay();
   h.ticks(3);

@@ -7,7 +7,12 @@
 
 #include "runtime/input.h"
 #include "shell/interstitialaAs.h"
-#include "tests/hub_fixture.h"
+#include "tests/shell/hub_fixture.h"
+#include "tests/support/recording_audio.h"
+
+using namespace toolkit;
+using namespace hub;
+using namespace shell;
 
 using namespace hub_test;
 
@@ -34,7 +39,7 @@ TEST(HubStart, FreshStoreWithoutNetworkStartsOnceWithTheDefaults) {
   EXPECT_EQ(s.getNumberList("arrPunctaj"), std::vector<double>(10, 0));
   for (const char* key : {"l1_1", "f1_1", "l1_2", "f1_2"}) EXPECT_FALSE(s.has(key)) << key;
   // The music plays and its toggle is armed; the credits panel is closed.
-  ASSERT_NE(run.R.sound().recorder().playsOf("soundB").size(), 0u);
+  ASSERT_NE(test_support::recorder(run.R.sound()).playsOf("soundB").size(), 0u);
   EXPECT_TRUE(run.armed("root.btn_sound"));
   EXPECT_EQ(run.h->visible("root.creditsMc"), false);
 }

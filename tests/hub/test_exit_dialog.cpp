@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/promo_server.h"
-#include "tests/fresh_run.h"
+#include "tests/support/promo_server.h"
+#include "tests/toolkit/fresh_run.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -28,6 +28,10 @@
 #include "runtime/trace.h"
 #include "specialized/PromoList.h"
 #include "specialized/exitAs.h"
+#include "tests/support/fake_network.h"
+
+using namespace toolkit;
+using namespace hub;
 
 namespace {
 
@@ -49,8 +53,8 @@ std::string serverList(const std::string& link3 = "market://details?id=com.serve
 class ExitDialog : public test_support::FreshRun {
  protected:
   ExitDialog() : FreshRun("exit") {
-    net = std::make_shared<rt::FakeNetwork>();
-    rt::Network::setFake(net);
+    net = std::make_shared<test_support::FakeNetwork>();
+    rt::Network::setScripted(net);
     // Server pictures are small and red, so they can be told from the packaged ones.
     auto s = std::make_shared<rt::Surface>(20, 20, false, 0xFFFF0000);
     std::string file = dir + "/server.png";
@@ -63,9 +67,9 @@ class ExitDialog : public test_support::FreshRun {
   ~ExitDialog() override = default;
 
   void serverUp() {
-    net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList()));
+    net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(serverList()));
     for (int i = 1; i <= 3; ++i)
-      net->set("zorelle/promo" + std::to_string(i) + ".png", rt::FakeOutcome::ok(serverPng));
+      net->set("zorelle/promo" + std::to_string(i) + ".png", test_support::FakeOutcome::ok(serverPng));
   }
   // Loads the dialog module into a holder on the stage and lets its downloads settle.
   void load(int settleTicks = 5) {
@@ -99,7 +103,7 @@ class ExitDialog : public test_support::FreshRun {
   }
 
   rt::Harness h;
-  std::shared_ptr<rt::FakeNetwork> net;
+  std::shared_ptr<test_support::FakeNetwork> net;
   std::string serverPng;
   rt::ModuleLoaderRef holder;
 };
@@ -148,13 +152,13 @@ TEST_F(ExitDialog, TileFallbacksTable) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    rt::Network::setFake(net = std::make_shared<rt::FakeNetwork>());
+    rt::Network::setScripted(net = std::make_shared<test_support::FakeNetwork>());
     net->set("zorelle/promoExit.xml",
-             c.list ? rt::FakeOutcome::ok(serverList()) : rt::FakeOutcome::fail());
+             c.list ? test_support::FakeOutcome::ok(serverList()) : test_support::FakeOutcome::fail());
     const bool pics[] = {c.pic1, c.pic2, c.pic3};
     for (int i = 0; i < 3; ++i)
       net->set("zorelle/promo" + std::to_string(i + 1) + ".png",
-               pics[i] ? rt::FakeOutcome::ok(serverPng) : rt::FakeOutcome::fail("404"));
+               pics[i] ? test_support::FakeOutcome::ok(serverPng) : test_support::FakeOutcome::fail("404"));
     R.platform().openedLinks.clear();
     if (holder) holder->unload(), R.stage().removeChild(holder);
     load();
@@ -179,26 +183,26 @@ TEST_F(ExitDialog, EveryKindOfFailedDownloadEndsInThePackagedCopies) {
   const std::string huge(rt::Download::kMaxBody + 1, '<');
   struct Case {
     const char* what;
-    rt::FakeOutcome list, pic3;
+    test_support::FakeOutcome list, pic3;
     bool serverLinks, packagedPictures;
   };
   const Case cases[] = {
-      {"list answers 500", rt::FakeOutcome::fail("HTTP 500"), rt::FakeOutcome::ok(serverPng), false,
+      {"list answers 500", test_support::FakeOutcome::fail("HTTP 500"), test_support::FakeOutcome::ok(serverPng), false,
        false},
-      {"list never answers", rt::FakeOutcome::never(), rt::FakeOutcome::ok(serverPng), false, false},
-      {"list above 4 MiB", rt::FakeOutcome::ok(huge), rt::FakeOutcome::ok(serverPng), false, false},
-      {"list without GAME", rt::FakeOutcome::ok("<data><PROMO1/></data>"),
-       rt::FakeOutcome::ok(serverPng), false, false},
-      {"third picture never answers", rt::FakeOutcome::ok(serverList()), rt::FakeOutcome::never(),
+      {"list never answers", test_support::FakeOutcome::never(), test_support::FakeOutcome::ok(serverPng), false, false},
+      {"list above 4 MiB", test_support::FakeOutcome::ok(huge), test_support::FakeOutcome::ok(serverPng), false, false},
+      {"list without GAME", test_support::FakeOutcome::ok("<data><PROMO1/></data>"),
+       test_support::FakeOutcome::ok(serverPng), false, false},
+      {"third picture never answers", test_support::FakeOutcome::ok(serverList()), test_support::FakeOutcome::never(),
        true, true},
-      {"third picture above 4 MiB", rt::FakeOutcome::ok(serverList()), rt::FakeOutcome::ok(huge),
+      {"third picture above 4 MiB", test_support::FakeOutcome::ok(serverList()), test_support::FakeOutcome::ok(huge),
        true, true},
-      {"third picture is no PNG", rt::FakeOutcome::ok(serverList()),
-       rt::FakeOutcome::ok("<html>gateway timeout</html>"), true, true},
+      {"third picture is no PNG", test_support::FakeOutcome::ok(serverList()),
+       test_support::FakeOutcome::ok("<html>gateway timeout</html>"), true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    rt::Network::setFake(net = std::make_shared<rt::FakeNetwork>());
+    rt::Network::setScripted(net = std::make_shared<test_support::FakeNetwork>());
     serverUp();
     net->set("zorelle/promoExit.xml", c.list);
     net->set("zorelle/promo3.png", c.pic3);
@@ -215,10 +219,10 @@ TEST_F(ExitDialog, EveryKindOfFailedDownloadEndsInThePackagedCopies) {
 }
 
 TEST_F(ExitDialog, PackagedPicturesGoOnTopOfWhatTheTilesShow) {
-  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList()));
-  net->set("zorelle/promo1.png", rt::FakeOutcome::ok(serverPng));
-  net->set("zorelle/promo2.png", rt::FakeOutcome::ok(serverPng));
-  net->set("zorelle/promo3.png", rt::FakeOutcome::fail("404", 500));
+  net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(serverList()));
+  net->set("zorelle/promo1.png", test_support::FakeOutcome::ok(serverPng));
+  net->set("zorelle/promo2.png", test_support::FakeOutcome::ok(serverPng));
+  net->set("zorelle/promo3.png", test_support::FakeOutcome::fail("404", 500));
   load();
   EXPECT_EQ(topPictureWidth(1), 20);
   h.advanceMs(600);
@@ -229,7 +233,7 @@ TEST_F(ExitDialog, PackagedPicturesGoOnTopOfWhatTheTilesShow) {
 TEST_F(ExitDialog, AnUnreadableServerListFallsBackToThePackagedOne) {
   serverUp();
   net->set("zorelle/promoExit.xml",
-           rt::FakeOutcome::ok("<html><body>Please log in to the hotel wifi</body></html>"));
+           test_support::FakeOutcome::ok("<html><body>Please log in to the hotel wifi</body></html>"));
   load();
   EXPECT_EQ(dialog().tiles().listSource(), "package");
   EXPECT_EQ(openedAfterTap(3), "market://details?id=air.com.example.spacekitty");
@@ -237,7 +241,7 @@ TEST_F(ExitDialog, AnUnreadableServerListFallsBackToThePackagedOne) {
 
 TEST_F(ExitDialog, ATapBeforeAnyListDoesNothingAndDoesNotDisturbALaterOne) {
   serverUp();
-  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList(), 1000));
+  net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(serverList(), 1000));
   load(2);
   EXPECT_EQ(openedAfterTap(1), "");
   h.advanceMs(1000);
@@ -263,7 +267,7 @@ TEST_F(ExitDialog, OnlyStoreLinksFromTheListAreOpened) {
   EXPECT_TRUE(PromoList::isStoreLink("market://details?id=air.com.example_game.v2"));
 
   serverUp();
-  net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(serverList("intent://evil#Intent;end")));
+  net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(serverList("intent://evil#Intent;end")));
   load();
   EXPECT_EQ(openedAfterTap(3), "");
   EXPECT_TRUE(rt::traceContains("exitAs: not a store link, not opened: intent://evil"));

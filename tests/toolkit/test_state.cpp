@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "reusables/VarClass.h"
-#include "toolkit_fixture.h"
+#include "tests/toolkit/toolkit_fixture.h"
+
+using namespace toolkit;
 
 using toolkit_test::ToolkitTest;
 

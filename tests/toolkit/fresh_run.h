@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "reusables/GameSettings.h"
 #include "reusables/VarClass.h"
 #include "runtime/download.h"
 #include "runtime/runtime.h"
@@ -21,8 +22,9 @@ inline std::string makeTempDir(const std::string& tag) {
   return d ? std::string(d) : std::string("/tmp");
 }
 
+// The game's runtime options with the store in `dir`.
 inline rt::RuntimeOptions optionsFor(const std::string& dir) {
-  rt::RuntimeOptions o;
+  rt::RuntimeOptions o = toolkit::gameOptions();
   o.dataDir = dir;
   return o;
 }
@@ -35,11 +37,11 @@ class FreshRun : public ::testing::Test {
   explicit FreshRun(const std::string& tag) : dir(makeTempDir(tag)), R(optionsFor(dir)) {
     rt::setTraceEcho(false);
     rt::clearTrace();
-    VarClass::resetForNewRun();
+    toolkit::VarClass::resetForNewRun();
   }
   ~FreshRun() override {
-    rt::Network::setFake(nullptr);
-    VarClass::resetForNewRun();
+    rt::Network::setScripted(nullptr);
+    toolkit::VarClass::resetForNewRun();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

@@ -8,7 +8,9 @@
 #include "reusables/ButtonClass.h"
 #include "reusables/VarClass.h"
 #include "runtime/input.h"
-#include "toolkit_fixture.h"
+#include "tests/toolkit/toolkit_fixture.h"
+
+using namespace toolkit;
 
 using toolkit_test::ToolkitTest;
 

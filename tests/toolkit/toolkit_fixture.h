@@ -10,13 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "tests/fresh_run.h"
+#include "tests/toolkit/fresh_run.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/library.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
 #include "runtime/trace.h"
+#include "tests/support/recording_audio.h"
 
 namespace toolkit_test {
 
@@ -26,7 +27,7 @@ using test_support::optionsFor;
 class ToolkitTest : public test_support::FreshRun {
  protected:
   ToolkitTest() : FreshRun("toolkit") {
-    rec = &R.sound().recorder();
+    rec = &test_support::recorder(R.sound());
     std::string err;
     lib = rt::Library::load("toolkit", ZORELLE_TEST_DIR "/fixtures/assets", &err);
     EXPECT_TRUE(lib) << err;
@@ -42,7 +43,7 @@ class ToolkitTest : public test_support::FreshRun {
   }
   rt::Store& store() { return R.stores().open("level"); }
 
-  rt::RecordingAudioBackend* rec = nullptr;
+  test_support::RecordingAudioBackend* rec = nullptr;
   std::shared_ptr<rt::Library> lib;
   rt::ClipRef root;
 };

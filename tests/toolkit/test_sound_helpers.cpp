@@ -12,7 +12,9 @@
 #include "reusables/playSoundB.h"
 #include "runtime/input.h"
 #include "runtime/trace.h"
-#include "toolkit_fixture.h"
+#include "tests/toolkit/toolkit_fixture.h"
+
+using namespace toolkit;
 
 using toolkit_test::ToolkitTest;
 

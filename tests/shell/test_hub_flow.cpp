@@ -8,7 +8,12 @@
 #include "reusables/AdMobAs.h"
 #include "runtime/input.h"
 #include "runtime/sound.h"
-#include "tests/hub_fixture.h"
+#include "tests/shell/hub_fixture.h"
+#include "tests/support/recording_audio.h"
+
+using namespace toolkit;
+using namespace hub;
+using namespace shell;
 
 using namespace hub_test;
 
@@ -61,7 +66,7 @@ TEST(HubEpisode, BackIsIgnoredBeforeArrivalAndUnloadingSilencesTheEpisode) {
   // The episode runs: a frame handler, a tween, a repeating timer.
   run.h->advanceMs(500);
   for (const char* what : {"frame", "tween", "tick"}) EXPECT_TRUE(logHas(what)) << what;
-  auto beeps = run.R.sound().recorder().playsOf("beep");
+  auto beeps = test_support::recorder(run.R.sound()).playsOf("beep");
   ASSERT_EQ(beeps.size(), 1u);
 
   const int maps = run.controllers<BabyZorelle_main>();
@@ -75,7 +80,7 @@ TEST(HubEpisode, BackIsIgnoredBeforeArrivalAndUnloadingSilencesTheEpisode) {
   run.h->advanceMs(3000);
   EXPECT_TRUE(fixtureLog().lines.empty()) << fixtureLog().lines.front();
   EXPECT_EQ(fixtureLog().alive, 0);
-  auto& stops = run.R.sound().recorder().stops;
+  auto& stops = test_support::recorder(run.R.sound()).stops;
   EXPECT_NE(std::find(stops.begin(), stops.end(), beeps[0].id), stops.end());
   // A later visit of the episode frame starts with an empty mcLoad and a fresh copy.
   ASSERT_TRUE(run.playEpisode(1));

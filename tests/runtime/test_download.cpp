@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/promo_server.h"
-#include "build_config.h"
+#include "tests/support/fake_network.h"
+#include "tests/support/promo_server.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
 #include "runtime/picture.h"
@@ -27,6 +27,8 @@
 extern char** environ;
 
 using namespace rt;
+using test_support::FakeNetwork;
+using test_support::FakeOutcome;
 
 namespace {
 
@@ -85,7 +87,7 @@ std::string pngBytes(int w, int h, cairo_format_t format = CAIRO_FORMAT_ARGB32,
 struct DownloadTest : ::testing::Test {
   DownloadTest() {
     setTraceEcho(false);
-    Network::setFake(fake);
+    Network::setScripted(fake);
   }
   Runtime R{options()};
   std::shared_ptr<FakeNetwork> fake = std::make_shared<FakeNetwork>();
@@ -243,8 +245,14 @@ TEST(DownloadAddresses, ServerAddresses) {
     EXPECT_EQ(Network::serverAddress(rel), want);
   }
   {
+    // Without a promotion server a server path leads nowhere: it fails on the next tick.
     Runtime plain{options("")};
-    EXPECT_EQ(Network::serverBase(), std::string(cfg::kPromoServer));
+    EXPECT_EQ(Network::serverBase(), "");
+    auto d = Download::make();
+    d->load("zorelle/a.xml");
+    plain.step();
+    EXPECT_EQ(d->state(), Download::State::Failed);
+    EXPECT_EQ(d->error(), "no promotion server is set");
   }
   EXPECT_TRUE(Network::isWebAddress("HTTPS://x/y"));
   EXPECT_FALSE(Network::isWebAddress("file:///etc/passwd"));
@@ -268,11 +276,11 @@ TEST(DownloadAddresses, AFakeDoesNotOutliveItsRuntime) {
   auto other = std::make_shared<FakeNetwork>();
   {
     Runtime inner{options()};
-    Network::setFake(other);
-    EXPECT_EQ(Network::fake(), other);
+    Network::setScripted(other);
+    EXPECT_EQ(Network::scripted(), other);
   }
   Runtime next{options()};
-  EXPECT_EQ(Network::fake(), nullptr);
+  EXPECT_EQ(Network::scripted(), nullptr);
 }
 
 // ---- packaged files ----

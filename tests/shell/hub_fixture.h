@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/fresh_run.h"
-#include "build_config.h"
+#include "tests/toolkit/fresh_run.h"
+#include "reusables/build_config.h"
 #include "reusables/VarClass.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -25,7 +25,10 @@
 #include "specialized/BabyZorelle.h"
 #include "specialized/BabyZorelle_main.h"
 #include "specialized/BabyZorelle_scF.h"
-#include "tests/fixture_episode.h"
+#include "tests/shell/fixture_episode.h"
+#include "tests/support/fake_network.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/recording_audio.h"
 
 namespace hub_test {
 
@@ -61,44 +64,44 @@ class HubRun {
   HubRun() : dir(makeTempDir()), R(optionsFor(dir)) {
     rt::setTraceEcho(false);
     rt::clearTrace();
-    VarClass::resetForNewRun();
-    BabyZorelle_main::resetModuleFiles();
-    net = std::make_shared<rt::FakeNetwork>();
-    rt::Network::setFake(net);
-    advert = std::make_shared<rt::FakeAdvert>();
-    analytics = std::make_shared<rt::FakeAnalytics>();
-    notifications = std::make_shared<rt::FakeNotifications>();
-    video = std::make_shared<rt::FakeVideo>();
+    toolkit::VarClass::resetForNewRun();
+    hub::BabyZorelle_main::resetModuleFiles();
+    net = std::make_shared<test_support::FakeNetwork>();
+    rt::Network::setScripted(net);
+    advert = std::make_shared<test_support::FakeAdvert>();
+    analytics = std::make_shared<test_support::FakeAnalytics>();
+    notifications = std::make_shared<test_support::FakeNotifications>();
+    video = std::make_shared<test_support::FakeVideo>();
     rt::services().setAdvert(advert);
     rt::services().setAnalytics(analytics);
     rt::services().setNotifications(notifications);
     rt::services().setVideo(video);
     rt::services().setWallClock([] { return kWallClock; });
-    R.sound().recorder();  // every play is recorded from the start
+    test_support::recorder(R.sound());  // every play is recorded from the start
     registerFixtureEpisode();
     fixtureLog() = {};
     h = std::make_unique<rt::Harness>();
   }
   ~HubRun() {
     h.reset();
-    rt::Network::setFake(nullptr);
-    VarClass::resetForNewRun();
-    BabyZorelle_main::resetModuleFiles();
+    rt::Network::setScripted(nullptr);
+    toolkit::VarClass::resetForNewRun();
+    hub::BabyZorelle_main::resetModuleFiles();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
 
   // The promotion server with the overlay's picture and an exit list.
   void promotion(const std::string& app, const std::string& appID, double pictureDelayMs = 0) {
-    net->set("zorelle/promoExit.xml", rt::FakeOutcome::ok(exitList(app, appID)));
+    net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(exitList(app, appID)));
     net->set("zorelle/interstitiala.png",
-             rt::FakeOutcome::ok(readBytes(ZORELLE_SOURCE_DIR "/assets/main/moreGames/game1.png"),
+             test_support::FakeOutcome::ok(readBytes(ZORELLE_SOURCE_DIR "/assets/main/moreGames/game1.png"),
                                  pictureDelayMs));
   }
 
   // Boots the hub as the root of the run, or the whole application with "root".
   ::testing::AssertionResult boot(const std::string& module = "main") {
-    if (module == "main") VarClass::_appID = cfg::kAppId;  // what the root would have stored
+    if (module == "main") toolkit::VarClass::_appID = toolkit::cfg::kAppId;  // what the root would have stored
     rt::Result r = h->boot(module);
     if (!r) return ::testing::AssertionFailure() << r.error;
     return ::testing::AssertionSuccess();
@@ -123,7 +126,7 @@ class HubRun {
 
   // Episode n stands in for the fixture episode; its button is pressed and the module arrives.
   ::testing::AssertionResult playEpisode(int n) {
-    BabyZorelle_main::setModuleFile(n, kFixtureEpisode + ".swf");
+    hub::BabyZorelle_main::setModuleFile(n, kFixtureEpisode + ".swf");
     rt::Result r = h->tap("root.niv" + std::to_string(n));
     if (!r) return ::testing::AssertionFailure() << r.error;
     h->ticks(1);
@@ -162,11 +165,11 @@ class HubRun {
 
   std::string dir;
   rt::Runtime R;
-  std::shared_ptr<rt::FakeNetwork> net;
-  std::shared_ptr<rt::FakeAdvert> advert;
-  std::shared_ptr<rt::FakeAnalytics> analytics;
-  std::shared_ptr<rt::FakeNotifications> notifications;
-  std::shared_ptr<rt::FakeVideo> video;
+  std::shared_ptr<test_support::FakeNetwork> net;
+  std::shared_ptr<test_support::FakeAdvert> advert;
+  std::shared_ptr<test_support::FakeAnalytics> analytics;
+  std::shared_ptr<test_support::FakeNotifications> notifications;
+  std::shared_ptr<test_support::FakeVideo> video;
   std::unique_ptr<rt::Harness> h;
 };
 

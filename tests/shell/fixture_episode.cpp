@@ -1,4 +1,4 @@
-#include "tests/fixture_episode.h"
+#include "tests/shell/fixture_episode.h"
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +11,8 @@
 #include "runtime/sound.h"
 #include "runtime/timer.h"
 #include "runtime/tween.h"
+
+using namespace toolkit;
 
 namespace hub_test {
 

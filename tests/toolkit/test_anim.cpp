@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "reusables/animClass.h"
-#include "toolkit_fixture.h"
+#include "tests/toolkit/toolkit_fixture.h"
+
+using namespace toolkit;
 
 using toolkit_test::ToolkitTest;
 
