@@ -41,6 +41,8 @@ class BabyZorelle_main : public HubScreen {
  private:
   void episodePressed(rt::Event& e);
   void episodeArrived();
+  // "finGame" from the episode: back to the map, or after the school to the final score.
+  void episodeFinished();
   void episodeFailed(const std::string& why);
   void backPressed();
   // Steps 1 to 3 of leaving an episode: the content out, the module unloaded, `mcLoad` off

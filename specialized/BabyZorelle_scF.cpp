@@ -6,6 +6,7 @@
 
 #include "reusables/build_config.h"
 #include "reusables/VarClass.h"
+#include "reusables/WeakSelf.h"
 #include "runtime/runtime.h"
 #include "runtime/tween.h"
 #include "specialized/BabyZorelle.h"
@@ -14,6 +15,7 @@ namespace hub {
 
 using toolkit::ButtonClass;
 using toolkit::VarClass;
+using toolkit::whileAlive;
 using toolkit::kTotalsCount;
 
 namespace {
@@ -59,7 +61,7 @@ void BabyZorelle_scF::setup() {
       fadeEnded();
       continue;
     }
-    rt::tween::to(tile, 3, {.alpha = 1}, {.onComplete = [this] { fadeEnded(); }});
+    rt::tween::to(tile, 3, {.alpha = 1}, {.onComplete = whileAlive(this, &BabyZorelle_scF::fadeEnded)});
   }
 }
 
@@ -75,7 +77,8 @@ void BabyZorelle_scF::arm() {
       rt::R().platform().openLink(storeLink(e.currentName() == "joc1" ? 1 : 2));
     }));
   }
-  replayButton_ = std::make_unique<ButtonClass>(rootChild("btn_replay"), [this](rt::Event&) { replay(); }, false, true);
+  replayButton_ =
+      std::make_unique<ButtonClass>(rootChild("btn_replay"), whileAlive(this, &BabyZorelle_scF::replay), false, true);
 }
 
 void BabyZorelle_scF::replay() {
