@@ -3,6 +3,7 @@
 
 #include "runtime/clip.h"
 #include "runtime/runtime.h"
+#include "runtime/sound.h"
 #include "runtime/timer.h"
 #include "runtime/trace.h"
 
@@ -169,6 +170,35 @@ TEST_F(EventsTest, ClockIsExact) {
   EXPECT_DOUBLE_EQ(R.now(), 1000.0);
   R.run(1);
   EXPECT_EQ(R.millis(), 1016);
+}
+
+// What a run made keeps that run's clock and engines: used after the run has ended, under a
+// new runtime, a timer never fires and a sound never plays, and the new run holds none of them.
+TEST(RunClock, ObjectsKeepTheClockOfTheRuntimeThatMadeThem) {
+  setTraceEcho(false);
+  TimerRef timer;
+  SoundRef sound;
+  int fired = 0;
+  {
+    Runtime first;
+    first.run(30);
+    timer = Timer::make(100, 1);
+    timer->addListener(ev::kTimer, ListenerKey(&fired), [&fired](Event&) { ++fired; });
+    auto asset = std::make_shared<SoundAsset>();
+    asset->lengthMs = 500;
+    sound = Sound::fromAsset(asset);
+  }
+  Runtime second;
+  second.run(600);
+  timer->start();
+  EXPECT_FALSE(timer->running());
+  EXPECT_EQ(second.timers().runningCount(), 0u);
+  auto channel = sound->play();
+  EXPECT_FALSE(channel->playing());
+  EXPECT_EQ(second.sound().playingCount(), 0u);
+  second.run(60);
+  EXPECT_EQ(fired, 0);
+  EXPECT_DOUBLE_EQ(channel->position(), 0);
 }
 
 }  // namespace
