@@ -7,8 +7,6 @@ namespace toolkit {
 
 namespace {
 
-constexpr const char* kStoreName = "level";
-
 const std::vector<LevelKey> kKeys = {
     // The running score of the play-through (0 at every start and title visit).
     {"punctaj", LevelKeyType::Integer, 0, ""},
@@ -49,7 +47,7 @@ const std::vector<LevelKey> kKeys = {
 
 // ------------------------------------------------------------------ LevelStore
 
-rt::Store& LevelStore::store() const { return rt::R().stores().open(kStoreName); }
+rt::Store& LevelStore::store() const { return rt::R().stores().open(kLevelStore); }
 
 std::optional<int> LevelStore::getInt(const std::string& key) const { return store().getInt(key); }
 

@@ -35,6 +35,9 @@ struct LevelKey {
   const char* family;
 };
 
+// The name of the persisted store.
+inline constexpr const char* kLevelStore = "level";
+
 // Length of the list of the last final totals.
 inline constexpr size_t kTotalsCount = 10;
 

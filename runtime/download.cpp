@@ -59,6 +59,7 @@ const std::string kPackagePrefix = "package:";
 // One real transfer, shared by the requesting Download and the worker.
 struct Transfer {
   std::string url;
+  std::string userAgent;
   // Made on the game thread; the worker calls it to get the closure it posts.
   std::function<std::function<void()>(bool ok, std::string text)> result;
   std::atomic<bool> abandoned{false};
@@ -190,7 +191,7 @@ class Worker {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Download::kTransferTimeoutMs);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Download::kMaxBody));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "zorelle");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, t.userAgent.c_str());
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
@@ -394,6 +395,7 @@ void Download::load(const std::string& address) {
 void Download::startWeb(const std::string& url) {
   auto t = std::make_shared<Transfer>();
   t->url = url;
+  t->userAgent = R().options().appName;
   std::weak_ptr<Token> weak = token_;
   const uint64_t serial = serial_;
   t->result = [weak, serial](bool ok, std::string text) -> std::function<void()> {

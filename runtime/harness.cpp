@@ -371,7 +371,9 @@ std::optional<Point> Harness::centre(const std::string& path) const {
   return Point{b.x + b.w / 2, b.y + b.h / 2};
 }
 
-Store& Harness::store(const std::string& name) { return R().stores().open(name); }
+Store& Harness::store(const std::string& name) {
+  return R().stores().open(name.empty() ? R().options().storeName : name);
+}
 
 std::optional<int> Harness::storeInt(const std::string& key, const std::string& name) {
   return store(name).getInt(key);
@@ -669,6 +671,7 @@ Result Harness::runStep(const ScriptStep& step) {
       state = [] { return std::string("not in the trace"); };
     } else if (what == "store") {
       if (a.size() != 5) return usage("until store KEY VALUE TIMEOUT");
+      if (R().options().storeName.empty()) return bad("the run has no store of its own");
       std::string key = a[2], value = a[3];
       bool q = step.quoted[3];
       std::string problem;
@@ -737,6 +740,7 @@ Result Harness::runStep(const ScriptStep& step) {
     }
     if (what == "store") {
       if (a.size() != 4) return usage("expect store KEY VALUE");
+      if (R().options().storeName.empty()) return bad("the run has no store of its own");
       std::string problem;
       bool match = storeMatches(store(), a[2], a[3], step.quoted[3], &problem);
       if (!problem.empty()) return bad(problem);

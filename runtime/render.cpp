@@ -83,33 +83,47 @@ Rect toRect(const IRect& r) { return r.empty() ? Rect{} : Rect::of(r.x, r.y, r.w
 
 // ---------------------------------------------------------------- fonts
 
-std::string fontsFolder() {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (Runtime::exists() && !R().assetsDir().empty()) {
-    fs::path p = fs::path(R().assetsDir()) / "fonts";
-    if (fs::is_directory(p, ec)) return p.string();
-  }
-  return std::string(ZORELLE_SOURCE_DIR) + "/assets/fonts";
-}
-
-// The game's own font folder registered with fontconfig, and one pango context for every
-// layout: metrics unhinted so a layout does not depend on where or how large it is drawn.
+// The runs' font folders (<assets>/fonts) registered with fontconfig, the family of text that
+// names none, and one pango context for every layout: metrics unhinted so a layout does not
+// depend on where or how large it is drawn.
 struct Fonts {
   PangoFontMap* map = nullptr;
   PangoContext* ctx = nullptr;
+  std::string defaultFamily;
 
   static Fonts& get() {
     static Fonts f;
     return f;
   }
 
+  // The fonts of the current run: its assets' font folder (once per folder) and its default
+  // font. Fonts registered by earlier runs stay available.
+  void useRun() {
+    if (!Runtime::exists()) return;
+    defaultFamily = R().options().defaultFont;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path dir = fs::path(R().assetsDir()) / "fonts";
+    if (!fs::is_directory(dir, ec)) return;
+    std::string path = fs::absolute(dir, ec).lexically_normal().string();
+    if (std::find(folders_.begin(), folders_.end(), path) != folders_.end()) return;
+    folders_.push_back(path);
+    if (!FcConfigAppFontAddDir(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(path.c_str())))
+      trace("[render] could not add the font folder " + path);
+    // The font map caches what it found: a fresh one sees the new fonts.
+    g_object_unref(ctx);
+    g_object_unref(map);
+    makeContext();
+  }
+
+  const std::string& familyOf(const TextStyle& s) const { return s.font.empty() ? defaultFamily : s.font; }
+
  private:
   Fonts() {
     FcInit();
-    std::string dir = fontsFolder();
-    if (!FcConfigAppFontAddDir(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(dir.c_str())))
-      trace("[render] could not add the font folder " + dir);
+    makeContext();
+  }
+  void makeContext() {
     map = pango_cairo_font_map_new();
     ctx = pango_font_map_create_context(map);
     cairo_font_options_t* o = cairo_font_options_create();
@@ -119,6 +133,7 @@ struct Fonts {
     pango_cairo_context_set_font_options(ctx, o);
     cairo_font_options_destroy(o);
   }
+  std::vector<std::string> folders_;
 };
 
 struct LayoutDeleter {
@@ -128,7 +143,7 @@ using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
 std::string layoutKey(const TextField& t) {
   const TextStyle& s = t.style();
-  return s.font + '\x1f' + std::to_string(s.size) + '\x1f' + (s.bold ? "b" : "r") + '\x1f' + s.align +
+  return Fonts::get().familyOf(s) + '\x1f' + std::to_string(s.size) + '\x1f' + (s.bold ? "b" : "r") + '\x1f' + s.align +
          '\x1f' + std::to_string(t.box().w) + '\x1f' + t.text();
 }
 
@@ -136,7 +151,7 @@ LayoutPtr makeLayout(const TextField& t) {
   const TextStyle& s = t.style();
   PangoLayout* l = pango_layout_new(Fonts::get().ctx);
   PangoFontDescription* d = pango_font_description_new();
-  pango_font_description_set_family(d, s.font.c_str());
+  pango_font_description_set_family(d, Fonts::get().familyOf(s).c_str());
   pango_font_description_set_weight(d, s.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_absolute_size(d, std::max(1.0, s.size) * PANGO_SCALE);
   pango_layout_set_font_description(l, d);
@@ -1207,7 +1222,7 @@ std::vector<Renderer*>& liveRenderers() {
 // ---------------------------------------------------------------- Renderer
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
-  Fonts::get();
+  Fonts::get().useRun();
   Art::setCoverageTest(&artCoverage);
   liveRenderers().push_back(this);
 }

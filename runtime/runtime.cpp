@@ -46,10 +46,7 @@ bool Runtime::exists() { return gRuntime != nullptr; }
 
 Runtime::Runtime(RuntimeOptions opts) : opts_(std::move(opts)) {
   gRuntime = this;
-  if (opts_.assetsDir.empty()) {
-    const char* env = std::getenv("ZORELLE_ASSETS");
-    opts_.assetsDir = env ? env : ZORELLE_SOURCE_DIR "/assets";
-  }
+  if (opts_.assetsDir.empty()) opts_.assetsDir.push_back('.');  // the working folder
   rootScope_ = Scope::make("root");
   Scope::setProcess(rootScope_);
   stage_ = std::make_shared<Stage>();
@@ -58,7 +55,8 @@ Runtime::Runtime(RuntimeOptions opts) : opts_(std::move(opts)) {
   sound_ = std::make_shared<SoundSystem>(clock_);
   random_ = std::make_unique<Random>(opts_.seed);
   input_ = std::make_unique<Input>();
-  stores_ = std::make_unique<StoreSystem>(opts_.dataDir);
+  stores_ = std::make_unique<StoreSystem>(
+      opts_.dataDir.empty() ? StoreSystem::defaultDataDir(opts_.appName) : opts_.dataDir);
   modules_ = std::make_unique<Modules>();
   platform_ = std::make_unique<Platform>();
 }

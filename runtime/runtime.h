@@ -25,13 +25,21 @@ class Services;
 class Renderer;
 class Platform;
 
+// How a runtime is started. The game hands its identity and settings in here; the runtime
+// itself knows no game.
 struct RuntimeOptions {
   bool headless = true;
   uint64_t seed = 1;
-  std::string assetsDir;  // default: <source>/assets
-  std::string dataDir;    // store folder; empty = per-user data folder
+  std::string assetsDir = "assets";  // the modules' folders (and fonts/) are in here
+  std::string dataDir;    // store folder; empty = the per-user data folder of `appName`
   std::string services = "default";
   std::string promoServer;  // base address of the promotion server; empty = none
+
+  std::string productName;  // the window's title
+  std::string appName = "game";  // short name: the per-user data folder, the network user agent
+  std::string appId;        // the application id, as the platform reports it
+  std::string storeName;    // the game's own store, which the harness reads and checks
+  std::string defaultFont;  // for text fields that name no font
 };
 
 // Application services the platform provides (window, device). Headless: recorded only.

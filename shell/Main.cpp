@@ -1,6 +1,5 @@
 #include "shell/Main.h"
 
-#include "reusables/build_config.h"
 #include "reusables/VarClass.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
@@ -64,7 +63,7 @@ void Main::startStep() {
   _exitHolder->load(modules_.exitDialog);
 
   // 3. The application id (the game state's first touch opens the store).
-  VarClass::_appID = toolkit::cfg::kAppId;
+  VarClass::_appID = rt::R().options().appId;
   VarClass::touch();
 }
 

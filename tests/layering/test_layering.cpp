@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -78,6 +79,18 @@ const std::vector<std::pair<std::string, std::string>> kClean = {
 TEST(Layering, TheGameFollowsTheTable) {
   auto problems = layering::check(LAYERING_SOURCE_ROOT, realTable());
   EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// The runtime knows no game: the game's name reaches it through the options only.
+TEST(Layering, TheRuntimeNamesNoGame) {
+  std::vector<std::string> found;
+  for (auto& e : fs::directory_iterator(fs::path(LAYERING_SOURCE_ROOT) / "runtime")) {
+    std::string text = readFile(e.path());
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"zorelle", "princess"})
+      if (text.find(name) != std::string::npos) found.push_back(e.path().filename().string() + ": " + name);
+  }
+  EXPECT_TRUE(found.empty()) << joined(found);
 }
 
 TEST(Layering, ArrowsInsideTheTablePass) {

@@ -1,5 +1,5 @@
 // The module "fixture": a tiny root module over tests/fixtures/assets/fixture for harness and
-// command-line tests. Tapping `btn` counts the tap in the store ("fixtureTaps"), traces it and
+// command-line tests. Tapping `btn` counts the tap in the run's store ("fixtureTaps"), traces it and
 // opens the door and plays the beep; the pointer over the button makes its glow brighter. The
 // door's "gataUsa" event, once it rests open, is traced too.
 #include <memory>
@@ -41,7 +41,7 @@ class FixtureMain {
  private:
   void onTap() {
     ++taps_;
-    rt::R().stores().open("level").set("fixtureTaps", taps_);
+    rt::R().stores().open(rt::R().options().storeName).set("fixtureTaps", taps_);
     rt::trace("fixture: tap " + std::to_string(taps_));
     auto clip = clip_.lock();
     if (!clip) return;

@@ -4,6 +4,7 @@
 #include "runtime/clip.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 
@@ -19,7 +20,7 @@ std::shared_ptr<Shape> box(double x, double y, double w, double h) {
 
 struct DisplayTest : ::testing::Test {
   DisplayTest() { setTraceEcho(false); }
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
 };
 
 TEST_F(DisplayTest, ChildListOperations) {

@@ -6,6 +6,7 @@
 #include "runtime/sound.h"
 #include "runtime/timer.h"
 #include "runtime/trace.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 
@@ -13,7 +14,7 @@ namespace {
 
 struct EventsTest : ::testing::Test {
   EventsTest() { setTraceEcho(false); }
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
 };
 
 TEST_F(EventsTest, BubblingTargetsAndStop) {

@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "runtime/store.h"
 #include "runtime/trace.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -37,6 +38,7 @@ RuntimeOptions fixtureOptions(const fs::path& dataDir) {
   RuntimeOptions o;
   o.assetsDir = ZORELLE_TEST_DIR "/fixtures/assets";
   o.dataDir = dataDir.string();
+  o.storeName = "level";  // the store the fixture module writes and scripts check
   return o;
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/input.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 
@@ -28,7 +29,7 @@ ClipRef button(const std::string& name, double x, double y, double size = 100) {
 
 struct InputTest : ::testing::Test {
   InputTest() { setTraceEcho(false); }
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
   Input& in() { return R.input(); }
   std::vector<std::string> log;
   void record(const ClipRef& c, std::initializer_list<std::string> types) {

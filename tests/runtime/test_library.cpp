@@ -9,6 +9,7 @@
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
 #include "runtime/trace.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 
@@ -59,7 +60,7 @@ class LibraryTest : public ::testing::Test {
     return none;
   }
 
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
   DecoderGuard decoder;
 };
 

@@ -9,6 +9,7 @@
 #include "runtime/timer.h"
 #include "runtime/trace.h"
 #include "runtime/tween.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 

@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "runtime/surface.h"
 #include "runtime/trace.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 
@@ -45,7 +46,7 @@ int ink(uint32_t p) { return 765 - red(p) - green(p) - blue(p); }
 
 struct RenderTest : ::testing::Test {
   RenderTest() { setTraceEcho(false); }
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
   Renderer ren;
   Surface frame{800, 480, false, 0xFFFFFFFF};
 
@@ -396,7 +397,7 @@ TEST_F(RenderTest, TextSitsInItsBoxWithItsAlignmentAndWraps) {
 
 TEST(RenderFonts, GameFontFolderIsRegistered) {
   setTraceEcho(false);
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
   Renderer ren;
   FcFontSet* app = FcConfigGetFonts(FcConfigGetCurrent(), FcSetApplication);
   ASSERT_NE(app, nullptr);

@@ -17,6 +17,7 @@
 #include "runtime/sound.h"
 #include "runtime/trace.h"
 #include "tests/support/recording_audio.h"
+#include "tests/support/run_options.h"
 
 namespace fs = std::filesystem;
 using namespace rt;
@@ -54,7 +55,7 @@ class ChannelTest : public ::testing::Test {
     });
   }
 
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
   std::shared_ptr<Library> lib;
   RecordingAudioBackend* rec = nullptr;
 };
@@ -82,7 +83,7 @@ TEST(SoundEnds, AtTheExactTickWhateverIsHeard) {
   for (Mute mute : {None, ChannelZero, MixZero}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + ", mute mode " + std::to_string(mute));
-      Runtime R;  // each case from tick 0
+      Runtime R{test_support::runtimeOptions()};  // each case from tick 0
       R.sound().setMixVolume(mute == MixZero ? 0 : 1);
       R.run(c.startTick);
       auto ch = Sound::fromAsset(fakeAsset("s", c.length))

@@ -4,6 +4,7 @@
 #include "runtime/clip.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 
@@ -55,7 +56,7 @@ ClipRef make(std::shared_ptr<SymbolDef> def) {
 
 struct TimelineTest : ::testing::Test {
   TimelineTest() { setTraceEcho(false); }
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
   std::vector<std::string> events;
   void listen(const ClipRef& c) {
     for (auto name : {"start", "opened", "gataUsa"})

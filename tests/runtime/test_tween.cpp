@@ -9,6 +9,7 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "runtime/tween.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 
@@ -16,7 +17,7 @@ namespace {
 
 struct TweenTest : ::testing::Test {
   TweenTest() { setTraceEcho(false); }
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
   std::shared_ptr<Shape> node = std::make_shared<Shape>();
 };
 

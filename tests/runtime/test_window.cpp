@@ -24,6 +24,7 @@
 #include "runtime/surface.h"
 #include "runtime/trace.h"
 #include "runtime/window.h"
+#include "tests/support/run_options.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -102,7 +103,7 @@ TEST(WindowLinks, OnlyWebAndStoreAddressesAreOpened) {
 
 TEST(WindowLinks, RefusedLinkTracesAndReturnsFalse) {
   setTraceEcho(false);
-  Runtime R;
+  Runtime R{test_support::runtimeOptions()};
   clearTrace();
   SdlPlatform p(nullptr, nullptr);
   bool opened = true;
@@ -374,7 +375,9 @@ TEST(WindowSmoke, ScriptedInputReachesTheGameAndTheWindowShowsTheFrame) {
   EnvVar audioDriver("SDL_AUDIODRIVER", "dummy");
   const std::string dir = tempDir("smoke");
 
-  Runtime R(RuntimeOptions{.dataDir = dir});
+  RuntimeOptions ro = test_support::runtimeOptions();
+  ro.dataDir = dir;
+  Runtime R(ro);
   auto button = std::make_shared<Clip>();
   button->setName("btn");
   button->setPosition(300, 200);

@@ -8,6 +8,7 @@
 #include "reusables/build_config.h"
 #include "reusables/AdMobAs.h"
 #include "reusables/GAnalyticsAs.h"
+#include "reusables/GameSettings.h"
 #include "reusables/Notification.h"
 #include "reusables/URLList.h"
 #include "runtime/clip.h"
@@ -38,7 +39,7 @@ int traceCount(const std::string& fragment) {
 }
 
 RuntimeOptions withServices(const std::string& mode) {
-  RuntimeOptions o;
+  RuntimeOptions o = toolkit::gameOptions();
   o.services = mode;
   return o;
 }
@@ -79,7 +80,7 @@ struct AdvertTest : ::testing::Test {
     clearTrace();
     services().setAdvert(fake);
   }
-  Runtime R;
+  Runtime R{toolkit::gameOptions()};
   std::shared_ptr<FakeAdvert> fake = std::make_shared<FakeAdvert>();
 };
 
@@ -336,7 +337,7 @@ TEST_F(SimulatedTest, VideoShownBeforeItIsReadyFailsOnce) {
 
 struct WrapperTest : ::testing::Test {
   WrapperTest() { setTraceEcho(false), clearTrace(); }
-  Runtime R;
+  Runtime R{toolkit::gameOptions()};
 };
 
 TEST_F(WrapperTest, AnalyticsSendsScreenViewsInOrder) {
@@ -413,7 +414,7 @@ TEST(ServiceModes, EachModeChoosesItsImplementationsAndARunStartsFresh) {
     // A fake installed now is gone in the next run.
     services().setAdvert(std::make_shared<FakeAdvert>());
   }
-  Runtime R;
+  Runtime R{toolkit::gameOptions()};
   EXPECT_EQ(dynamic_cast<FakeAdvert*>(&services().advert()), nullptr);
 }
 
@@ -453,7 +454,7 @@ struct LinkTest : ::testing::Test {
     URLList::setIsAndroid(false);
     URLList::setLoaderInfo(std::nullopt);
   }
-  Runtime R;
+  Runtime R{toolkit::gameOptions()};
   const std::vector<std::string>& opened() { return R.platform().openedLinks; }
 };
 
