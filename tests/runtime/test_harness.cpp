@@ -135,6 +135,44 @@ TEST(HarnessScript, FailedStepReportsItsLineAndStops) {
   }
 }
 
+// Every line is checked against its verb's row before anything runs: argument counts, kinds
+// and ranges, and conditions and checks the language does not know.
+TEST_F(HarnessTest, LinesAreCheckedAgainstTheirVerbsRow) {
+  boot();
+  struct Case {
+    const char* line;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"ticks -1", "usage: ticks N"},
+      {"wait -5", "usage: wait MS"},
+      {"back now", "usage: back"},
+      {"drag root.btn 10 20 0", "usage: drag PATH X Y [STEPS]"},
+      {"arrows up", "usage: arrows left|right|both|none"},
+      {"key enter", "usage: key CODE"},
+      {"tilt", "usage: tilt A | tilt off"},
+      {"expect visible root.btn maybe", "usage: expect visible PATH [true|false]"},
+      {"expect x root.btn 1 0.1 2", "usage: expect x PATH VALUE [TOLERANCE]"},
+      {"until frame root.door 5 soon", "the last argument must be a timeout in ms"},
+      {"until", "usage: until WHAT ... TIMEOUT"},
+      {"until dawn root 100", "unknown condition \"dawn\""},
+      {"expect weather sunny", "unknown check \"weather\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Result r = h.runScript(c.line);
+    EXPECT_EQ(r.error, std::string("line 1: ") + c.line + ": " + c.error);
+  }
+  EXPECT_EQ(R.tickCount(), 0u) << "no line ran";
+  // Words and defaults a row gives.
+  for (const char* line : {"key 0x41", "arrows both", "tilt off", "tilt -0.5", "drag root.btn 10 20",
+                           "expect visible root.btn", "expect x root.btn 400 1"})
+    EXPECT_TRUE(h.runScript(line)) << line << ": " << h.lastError();
+  EXPECT_FALSE(R.exitRequested());
+  EXPECT_TRUE(h.runScript("key back"));
+  EXPECT_TRUE(R.exitRequested()) << "the fixture lets the back key leave";
+}
+
 TEST_F(HarnessTest, StoreExpectationsByValueKind) {
   boot();
   Store& s = R.stores().open("level");
