@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -264,10 +265,11 @@ TEST_F(ScoreTableTest, NoTableStillCallsBackOnce) {
   EXPECT_EQ(calls, std::vector<uint64_t>{start + 180});
 }
 
-// Headless pictures of one roll, for looking at (written to /tmp/zorelle-toolkit-roll).
+// Headless pictures of one roll, for looking at (written to a fresh /tmp/zorelle-roll-XXXXXX,
+// whose name the test prints, so parallel runs never share it).
 TEST_F(ScoreTableTest, ScreenshotSequenceOfTheRoll) {
-  const std::string out = "/tmp/zorelle-toolkit-roll";
-  std::filesystem::remove_all(out);
+  const std::string out = test_support::makeTempDir("roll");
+  std::cout << "roll pictures in " << out << "\n";
   rt::Harness h;
   store().set("punctaj", 1235);
   int callbacks = 0;
