@@ -225,6 +225,33 @@ void Input::followDrag() {
   if (n->y() != y) n->setY(y);
 }
 
+namespace {
+// The scope whose code hid the pointer, and its cancel hook.
+std::weak_ptr<Scope> pointerScope;
+uint64_t pointerHook = 0;
+
+void forgetPointerScope() {
+  if (auto s = pointerScope.lock()) s->removeOnCancel(pointerHook);
+  pointerScope.reset();
+}
+}  // namespace
+
+void hidePointer() {
+  forgetPointerScope();
+  ScopeRef scope = Scope::current();
+  pointerScope = scope;
+  pointerHook = scope->onCancel([] {
+    pointerScope.reset();
+    if (Runtime::exists()) R().platform().setPointerHidden(false);
+  });
+  R().platform().setPointerHidden(true);
+}
+
+void showPointer() {
+  forgetPointerScope();
+  R().platform().setPointerHidden(false);
+}
+
 void startDrag(const NodeRef& node, bool lockCentre, std::optional<Rect> bounds) {
   R().input().startDrag(node, lockCentre, bounds);
 }

@@ -82,6 +82,12 @@ class Input {
   std::optional<double> sensor_;
 };
 
+// Hides the system pointer inside the window (no effect on touch) until showPointer(), or
+// until the scope whose code hid it is cancelled: a module that hides the pointer and is then
+// unloaded leaves it shown again.
+void hidePointer();
+void showPointer();
+
 // Shorthands.
 void startDrag(const NodeRef& node, bool lockCentre = false, std::optional<Rect> bounds = {});
 void stopDrag();

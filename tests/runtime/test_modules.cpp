@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/clip.h"
+#include "runtime/input.h"
 #include "runtime/module.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
@@ -45,10 +46,18 @@ struct Busy {
   NodeRef stray;
 };
 
+// An episode that hides the system pointer, as a tilt game does, and never shows it again.
+struct Hider {
+  explicit Hider(const ClipRef&) { hidePointer(); }
+};
+
 struct Registrar {
   Registrar() {
     registerModule(
         "busy episode", [](const ClipRef& root) { return std::make_shared<Busy>(root); }, "fixture");
+    registerModule(
+        "hiding episode", [](const ClipRef& root) { return std::make_shared<Hider>(root); },
+        "fixture");
   }
 } registrar;
 
@@ -113,6 +122,30 @@ TEST_F(ModulesTest, UnloadSilencesEveryKindOfCallback) {
   EXPECT_FALSE(root->onStage());
   // Handles still held stay valid and inert.
   root->setX(5);
+}
+
+TEST_F(ModulesTest, ThePointerAModuleHidComesBackWhenItUnloads) {
+  auto loader = std::make_shared<ModuleLoader>();
+  R.stage().addChild(loader);
+  loader->load("hiding episode");
+  R.step();
+  EXPECT_TRUE(R.platform().pointerHidden);
+  loader->unload();
+  EXPECT_FALSE(R.platform().pointerHidden);
+
+  // Shown by the code that hid it: a later unload changes nothing, even after another hide
+  // by someone else.
+  loader->load("hiding episode");
+  R.step();
+  showPointer();
+  {
+    ScopeGuard g(R.rootScope());
+    hidePointer();
+  }
+  loader->unload();
+  EXPECT_TRUE(R.platform().pointerHidden);
+  showPointer();
+  EXPECT_FALSE(R.platform().pointerHidden);
 }
 
 TEST_F(ModulesTest, UnloadBeforeArrivalDropsTheLoad) {
