@@ -329,9 +329,12 @@ def build_sound(module, name, entry, force):
 
 
 def sounds_table(module, manifest):
+    """Paths are relative to a module folder: a module's own sounds as "sounds/x.ogg"; a shared
+    folder's ("shared": true, included by other modules' libraries) as "../<folder>/sounds/x.ogg"."""
+    prefix = "../%s/" % module if manifest.get("shared") else ""
     table = {}
     for name, entry in manifest.get("sounds", {}).items():
-        table[name] = "sounds/%s.ogg" % resolve(module, name, entry).get("file", name)
+        table[name] = "%ssounds/%s.ogg" % (prefix, resolve(module, name, entry).get("file", name))
     return {"sounds": dict(sorted(table.items()))}
 
 

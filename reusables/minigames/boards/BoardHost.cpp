@@ -1,0 +1,140 @@
+#include "reusables/minigames/boards/BoardHost.h"
+
+#include "reusables/ButtonClass.h"
+#include "reusables/VarClass.h"
+#include "runtime/display.h"
+#include "runtime/trace.h"
+
+namespace minigames {
+
+namespace {
+const char* outcomeName(Outcome o) {
+  switch (o) {
+    case Outcome::Won:
+      return "won";
+    case Outcome::Lost:
+      return "lost";
+    case Outcome::Closed:
+      return "closed";
+    case Outcome::Retry:
+      return "retry";
+  }
+  return "";
+}
+
+void setText(const rt::ClipRef& in, const std::string& path, const std::string& text) {
+  if (!in) return;
+  if (auto t = in->findAs<rt::TextField>(path)) t->setText(text);
+}
+}  // namespace
+
+BoardHost::BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame)
+    : root_(root), texts_(std::move(texts)), boardFrame_(boardFrame) {
+  VarClass::_nivDif = 1;
+  showMenu();
+}
+
+BoardHost::~BoardHost() { disarmAll(); }
+
+int BoardHost::level() { return VarClass::_nivDif; }
+
+bool BoardHost::lastOutcome(Outcome* o) const {
+  if (reports_ == 0) return false;
+  if (o) *o = last_;
+  return true;
+}
+
+std::function<void()> BoardHost::reportOn(Outcome o) {
+  std::weak_ptr<int> alive = life_;
+  return [this, alive, o] {
+    if (alive.lock()) report(o);
+  };
+}
+
+void BoardHost::arm(const std::string& path, std::function<void()> action, bool hover) {
+  auto r = root();
+  auto clip = r ? r->findAs<rt::Clip>(path) : nullptr;
+  if (!clip) {
+    rt::trace("[boardhost] no " + path + " on the host root");
+    return;
+  }
+  std::weak_ptr<int> alive = life_;
+  buttons_.push_back(std::make_unique<ButtonClass>(
+      clip,
+      [alive, action = std::move(action)](rt::Event&) {
+        if (alive.lock()) action();
+      },
+      hover, !hover));
+}
+
+void BoardHost::disarmAll() {
+  for (auto& b : buttons_) b->removeAll();
+  buttons_.clear();
+}
+
+void BoardHost::showMenu() {
+  disarmAll();
+  auto r = root();
+  if (!r) return;
+  r->gotoAndStop(1);
+  setText(r, "hostMenu.txtTitle", texts_.title);
+  setText(r, "hostMenu.txtHow", texts_.howTo);
+  for (int i = 0; i < 3; ++i) arm("hostMenu.dif_" + std::to_string(i), [this, i] { pick(i); }, false);
+  arm("hostMenu.btn_play", [this] { play(); }, true);
+  pick(VarClass::_nivDif);
+}
+
+void BoardHost::pick(int lvl) {
+  VarClass::_nivDif = lvl;
+  auto r = root();
+  for (int i = 0; r && i < 3; ++i)
+    if (auto pill = r->findAs<rt::Clip>("hostMenu.dif_" + std::to_string(i)))
+      pill->gotoAndStop(i == lvl ? 2 : 1);
+}
+
+void BoardHost::play() {
+  disarmAll();
+  auto r = root();
+  if (!r) return;
+  r->gotoAndStop(boardFrame_);
+  rt::trace("[boardhost] " + texts_.title + ": start at level " + std::to_string(level()));
+  startGame();
+}
+
+void BoardHost::restart() {
+  disarmAll();
+  auto r = root();
+  if (!r) return;
+  r->gotoAndStop(1);
+  play();
+}
+
+void BoardHost::report(Outcome o) {
+  ++reports_;
+  last_ = o;
+  rt::trace(std::string("[boardhost] ") + texts_.title + ": " + outcomeName(o));
+  auto r = root();
+  if (!r) return;
+  auto card = r->child<rt::Clip>("hostResult");
+  if (!card) {
+    // The game left the board frame (a retry passes through others): show it afresh.
+    r->gotoAndStop(boardFrame_);
+    card = r->child<rt::Clip>("hostResult");
+  }
+  if (!card) return;
+  r->setChildIndex(card, r->numChildren() - 1);
+  card->gotoAndStop(o == Outcome::Won ? 1 : 2);
+  card->setVisible(true);
+  const std::string* heading = &texts_.won;
+  const std::string* line = &texts_.wonLine;
+  if (o == Outcome::Lost) heading = &texts_.lost, line = &texts_.lostLine;
+  if (o == Outcome::Closed) heading = &texts_.closed, line = &texts_.closedLine;
+  if (o == Outcome::Retry) heading = &texts_.retry, line = &texts_.retryLine;
+  setText(card, "txtResult", *heading);
+  setText(card, "txtLine", *line);
+  disarmAll();
+  arm("hostResult.btn_again", [this] { restart(); }, true);
+  arm("hostResult.btn_menu", [this] { showMenu(); }, true);
+}
+
+}  // namespace minigames

@@ -1,0 +1,94 @@
+// The host of one mini-game board: a small module that starts a game alone, the way an episode
+// scene would, so that every board can be played and tested before any episode exists.
+//
+// Its root clip has the host screen on frame 1 (a picture of the board under the menu card
+// `hostMenu`: the game's title, how to play, the difficulty pills `dif_0` to `dif_2` and
+// `btn_play`) and the board on the board frame, with the hidden result card `hostResult`
+// (`txtResult`, `txtLine`, `btn_again`, `btn_menu`) on top of it. The host starts with
+// `_nivDif` 1, as the episodes set it; the pills switch it to 0 or 2 before a game.
+//
+// Play moves the root to the board frame, which makes the board afresh, and calls startGame().
+// A game's callbacks report through report(): the result card shows the outcome over the
+// board. Play again passes through frame 1 back to the board frame (a fresh board, as a
+// scene's retry does) and starts a new game; Choose level goes back to the host screen.
+//
+// A board's host derives from BoardHost, starts its game in startGame() with the callbacks
+// reportOn() gives, and registers itself as a module with registerBoardHost<T>("board_...").
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "runtime/clip.h"
+#include "runtime/module.h"
+
+class ButtonClass;
+
+namespace minigames {
+
+// How a game ended, as its callbacks tell it.
+enum class Outcome { Won, Lost, Closed, Retry };
+
+class BoardHost {
+ public:
+  struct Texts {
+    std::string title;  // the game's name, on the ribbon of the host screen
+    std::string howTo;  // one or two lines: how to play
+    // The result card: a heading and a line for each outcome.
+    std::string won = "You did it!", wonLine = "Well played!";
+    std::string lost = "Oh no!", lostLine = "Have another go.";
+    std::string closed = "Closed", closedLine = "The game was left before the end.";
+    std::string retry = "Time is up!", retryLine = "Try once more.";
+  };
+
+  BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame = 2);
+  virtual ~BoardHost();
+  BoardHost(const BoardHost&) = delete;
+  BoardHost& operator=(const BoardHost&) = delete;
+
+  // The difficulty the next game starts with (VarClass::_nivDif).
+  static int level();
+  // The outcomes reported so far in this run, latest last.
+  int reports() const { return reports_; }
+  bool lastOutcome(Outcome* o) const;
+
+ protected:
+  // Starts the game; the root stands on the board frame with a fresh board.
+  virtual void startGame() = 0;
+
+  // A callback for the game that reports `o` (weakly bound: it does nothing once the host is
+  // gone).
+  std::function<void()> reportOn(Outcome o);
+  // Shows the outcome over the board.
+  void report(Outcome o);
+  // A fresh board and a new game, at once.
+  void restart();
+
+  rt::ClipRef root() const { return root_.lock(); }
+  int boardFrame() const { return boardFrame_; }
+  // A weak token that callbacks hold to know the host still lives.
+  std::weak_ptr<int> life() const { return life_; }
+
+ private:
+  void showMenu();
+  void pick(int level);
+  void play();
+  void arm(const std::string& path, std::function<void()> action, bool hover);
+  void disarmAll();
+
+  std::weak_ptr<rt::Clip> root_;
+  Texts texts_;
+  int boardFrame_;
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
+  std::vector<std::unique_ptr<ButtonClass>> buttons_;
+  int reports_ = 0;
+  Outcome last_ = Outcome::Won;
+};
+
+// Registers a board's host as the module `name` (its library is assets/<name>/library.json).
+template <class T>
+bool registerBoardHost(const std::string& name) {
+  return rt::registerModuleClass<T>(name);
+}
+
+}  // namespace minigames
