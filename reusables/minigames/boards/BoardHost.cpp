@@ -51,7 +51,7 @@ std::function<void()> BoardHost::reportOn(Outcome o) {
   };
 }
 
-void BoardHost::arm(const std::string& path, std::function<void()> action, bool hover) {
+void BoardHost::arm(const std::string& path, std::function<void()> action, bool hover, bool glow) {
   auto r = root();
   auto clip = r ? r->findAs<rt::Clip>(path) : nullptr;
   if (!clip) {
@@ -64,7 +64,11 @@ void BoardHost::arm(const std::string& path, std::function<void()> action, bool 
       [alive, action = std::move(action)](rt::Event&) {
         if (alive.lock()) action();
       },
-      hover, !hover));
+      hover, glow));
+}
+
+void BoardHost::armButton(const std::string& path, std::function<void()> action) {
+  arm(path, std::move(action), false, false);
 }
 
 void BoardHost::disarmAll() {
@@ -79,8 +83,8 @@ void BoardHost::showMenu() {
   r->gotoAndStop(1);
   setText(r, "hostMenu.txtTitle", texts_.title);
   setText(r, "hostMenu.txtHow", texts_.howTo);
-  for (int i = 0; i < 3; ++i) arm("hostMenu.dif_" + std::to_string(i), [this, i] { pick(i); }, false);
-  arm("hostMenu.btn_play", [this] { play(); }, true);
+  for (int i = 0; i < 3; ++i) arm("hostMenu.dif_" + std::to_string(i), [this, i] { pick(i); }, false, true);
+  arm("hostMenu.btn_play", [this] { play(); }, true, false);
   pick(VarClass::_nivDif);
 }
 
@@ -133,8 +137,8 @@ void BoardHost::report(Outcome o) {
   setText(card, "txtResult", *heading);
   setText(card, "txtLine", *line);
   disarmAll();
-  arm("hostResult.btn_again", [this] { restart(); }, true);
-  arm("hostResult.btn_menu", [this] { showMenu(); }, true);
+  arm("hostResult.btn_again", [this] { restart(); }, true, false);
+  arm("hostResult.btn_menu", [this] { showMenu(); }, true, false);
 }
 
 }  // namespace minigames

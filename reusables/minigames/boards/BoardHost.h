@@ -63,6 +63,10 @@ class BoardHost {
   void report(Outcome o);
   // A fresh board and a new game, at once.
   void restart();
+  // Makes the clip at `path` (from the root) a press button without hover frames and glow, as
+  // the episodes arm a board's exit button; it is disarmed with the host's own buttons when the
+  // result shows or a new game starts.
+  void armButton(const std::string& path, std::function<void()> action);
 
   rt::ClipRef root() const { return root_.lock(); }
   int boardFrame() const { return boardFrame_; }
@@ -73,7 +77,7 @@ class BoardHost {
   void showMenu();
   void pick(int level);
   void play();
-  void arm(const std::string& path, std::function<void()> action, bool hover);
+  void arm(const std::string& path, std::function<void()> action, bool hover, bool glow);
   void disarmAll();
 
   std::weak_ptr<rt::Clip> root_;
