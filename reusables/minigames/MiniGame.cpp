@@ -114,7 +114,7 @@ void MiniGame::playOnce(const rt::SoundRef& sound, std::function<void(rt::Event&
     }
     return;
   }
-  auto channel = sound->play(0, 1, VarClass::_vol, 0);
+  auto channel = sound->play(0, 1, toolkit::VarClass::_vol, 0);
   if (!then) return;
   std::erase_if(channels_, [](const rt::ChannelRef& c) { return !c->playing(); });
   channel->addListener(rt::ev::kSoundComplete, key(), guard(std::move(then)));

@@ -30,7 +30,7 @@ constexpr double kFirstDropMs = 500;
 constexpr double kFallTo = 380;
 constexpr int kGoldWins = 10, kGoldLives = 3, kSchoolWins = 5;
 
-int levelIndex() { return std::clamp(VarClass::_nivDif, 0, 2); }
+int levelIndex() { return std::clamp(toolkit::VarClass::_nivDif, 0, 2); }
 
 }  // namespace
 

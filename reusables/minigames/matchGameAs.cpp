@@ -58,7 +58,7 @@ class HanoiPlay : public MiniGame {
       }
     }
     if (auto exit = board_ ? board_->child<rt::Clip>("bt_exit") : nullptr)
-      exit_ = std::make_unique<ButtonClass>(exit, guard([this](rt::Event&) { close(); }), false, false);
+      exit_ = std::make_unique<toolkit::ButtonClass>(exit, guard([this](rt::Event&) { close(); }), false, false);
   }
 
   void disarm() {
@@ -141,7 +141,7 @@ class HanoiPlay : public MiniGame {
   std::array<std::array<rt::ClipRef, kPegs>, kLevels> slot_;
   std::array<rt::NodeRef, kPegs> peg_;
   std::function<void()> onWin_, onClose_;
-  std::unique_ptr<ButtonClass> exit_;
+  std::unique_ptr<toolkit::ButtonClass> exit_;
   bool dragging_ = false;
   std::pair<int, int> from_{0, 0};
   Lifted lifted_;

@@ -32,7 +32,7 @@ class PawnPlay : public MiniGame {
     std::vector<int> o = {0, 1, 2, 3, 4};
     random().shuffle(o);
     std::vector<int> shows = {1, 2, 3, 4, 5};  // ring place p shows p + 1 unless dealt
-    switch (VarClass::_nivDif) {
+    switch (toolkit::VarClass::_nivDif) {
       case 0:  // one swap of two places
         shows[o[0]] = o[1] + 1;
         shows[o[1]] = o[0] + 1;

@@ -41,7 +41,7 @@ class ShapePlay : public MiniGame {
     for (int m = 0; m < kMarks; ++m)
       if (auto mark = board_ ? board_->child<rt::Clip>("v_" + std::to_string(m)) : nullptr)
         mark->gotoAndStop(1);
-    const int level = VarClass::_nivDif;
+    const int level = toolkit::VarClass::_nivDif;
     auto forme = board_ ? board_->child<rt::Clip>("forme") : nullptr;
     if (!forme) return;
     forme->gotoAndStop(level + 1);

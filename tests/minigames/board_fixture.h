@@ -14,14 +14,15 @@
 #include "runtime/input.h"
 #include "runtime/random.h"
 #include "runtime/sound.h"
-#include "tests/fresh_run.h"
+#include "tests/toolkit/fresh_run.h"
+#include "tests/support/recording_audio.h"
 
 namespace minigames_test {
 
 class BoardTest : public test_support::FreshRun {
  protected:
   explicit BoardTest(const std::string& module) : FreshRun("board") {
-    rec = &R.sound().recorder();
+    rec = &test_support::recorder(R.sound());
     rt::Result r = h.boot(module);
     EXPECT_TRUE(r) << r.error;
   }
@@ -51,7 +52,7 @@ class BoardTest : public test_support::FreshRun {
   size_t plays(const std::string& cls) const { return rec->playsOf(cls).size(); }
 
   mutable rt::Harness h;
-  rt::RecordingAudioBackend* rec = nullptr;
+  test_support::RecordingAudioBackend* rec = nullptr;
 };
 
 // Counts calls of a callback.

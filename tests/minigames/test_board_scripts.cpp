@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "runtime/harness.h"
-#include "tests/fresh_run.h"
+#include "tests/toolkit/fresh_run.h"
+#include "tests/support/recording_audio.h"
 
 namespace {
 

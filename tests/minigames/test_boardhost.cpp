@@ -23,12 +23,12 @@ class Host : public BoardTest {
 
 TEST_F(Host, StartsOnItsScreenAtTheEpisodesLevelAndSwitchesIt) {
   EXPECT_EQ(frame("root"), 1);
-  EXPECT_EQ(VarClass::_nivDif, 1);
+  EXPECT_EQ(toolkit::VarClass::_nivDif, 1);
   EXPECT_EQ(h.text("root.hostMenu.txtTitle"), "Pawn Ring");
   EXPECT_EQ(frame("root.hostMenu.dif_1"), 2);
   for (int level : {2, 0, 1}) {
     ASSERT_TRUE(h.tap("root.hostMenu.dif_" + std::to_string(level)));
-    EXPECT_EQ(VarClass::_nivDif, level);
+    EXPECT_EQ(toolkit::VarClass::_nivDif, level);
     for (int i = 0; i < 3; ++i)
       EXPECT_EQ(frame("root.hostMenu.dif_" + std::to_string(i)), i == level ? 2 : 1);
   }
@@ -70,7 +70,7 @@ TEST_F(Host, TheResultShowsOverTheBoardAndLeadsToANewGameOrTheHostScreen) {
   ASSERT_TRUE(h.tap("root.hostResult.btn_menu"));
   EXPECT_EQ(frame("root"), 1);
   ASSERT_TRUE(h.tap("root.hostMenu.dif_2"));
-  EXPECT_EQ(VarClass::_nivDif, 2);
+  EXPECT_EQ(toolkit::VarClass::_nivDif, 2);
 }
 
 }  // namespace

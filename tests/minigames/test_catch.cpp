@@ -28,7 +28,7 @@ class Catch : public BoardTest {
   }
 
   void start(int level) {
-    VarClass::_nivDif = level;
+    toolkit::VarClass::_nivDif = level;
     auto root = onBoard();
     board = root->child<rt::Clip>("gameMc");
     carrier = board->child<rt::Clip>(school ? "cos" : "vagon");
@@ -163,7 +163,7 @@ class Drops : public BoardTest, public ::testing::WithParamInterface<DropRow> {
 
 TEST_P(Drops, FollowTheDifficulty) {
   const DropRow& row = GetParam();
-  VarClass::_nivDif = row.level;
+  toolkit::VarClass::_nivDif = row.level;
   auto root = onBoard();
   auto board = root->child<rt::Clip>("gameMc");
   auto carrier = board->child<rt::Clip>(row.school ? "cos" : "vagon");

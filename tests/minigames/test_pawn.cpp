@@ -15,7 +15,7 @@ class Pawn : public BoardTest {
   Pawn() : BoardTest("board_pawn") {}
 
   std::unique_ptr<pawnGameAs> start(int level) {
-    VarClass::_nivDif = level;
+    toolkit::VarClass::_nivDif = level;
     return std::make_unique<pawnGameAs>(onBoard(), win.fn());
   }
   std::vector<int> ring() const {

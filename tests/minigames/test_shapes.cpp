@@ -18,13 +18,13 @@ class Shapes : public BoardTest {
   }
 
   void start(int level) {
-    VarClass::_nivDif = level;
+    toolkit::VarClass::_nivDif = level;
     auto root = onBoard();
     game = std::make_unique<shapeGameAs>(root, rt::Sound::fromLibrary("beep_click"),
                                          rt::Sound::fromLibrary("soundG"), lose.fn(), win.fn());
   }
   std::string target(int k) const {
-    return "root.shapeMc.forme.drop_" + std::to_string(VarClass::_nivDif) + std::to_string(k);
+    return "root.shapeMc.forme.drop_" + std::to_string(toolkit::VarClass::_nivDif) + std::to_string(k);
   }
   int targets() const {
     int n = 0;
@@ -132,7 +132,7 @@ TEST_F(Shapes, ADropOverTwoOutlinesIsJudgedByTheLowerIndex) {
 }
 
 TEST_F(Shapes, TheLastOutlineWinsOnceItsSoundEndsEvenWithoutVolume) {
-  VarClass::_vol = 0;
+  toolkit::VarClass::_vol = 0;
   start(0);
   for (int k = 0; k < 6; ++k) {
     ASSERT_TRUE(dropOn(fits(k), k));

@@ -30,13 +30,13 @@ void setText(const rt::ClipRef& in, const std::string& path, const std::string& 
 
 BoardHost::BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame)
     : root_(root), texts_(std::move(texts)), boardFrame_(boardFrame) {
-  VarClass::_nivDif = 1;
+  toolkit::VarClass::_nivDif = 1;
   showMenu();
 }
 
 BoardHost::~BoardHost() { disarmAll(); }
 
-int BoardHost::level() { return VarClass::_nivDif; }
+int BoardHost::level() { return toolkit::VarClass::_nivDif; }
 
 bool BoardHost::lastOutcome(Outcome* o) const {
   if (reports_ == 0) return false;
@@ -59,7 +59,7 @@ void BoardHost::arm(const std::string& path, std::function<void()> action, bool 
     return;
   }
   std::weak_ptr<int> alive = life_;
-  buttons_.push_back(std::make_unique<ButtonClass>(
+  buttons_.push_back(std::make_unique<toolkit::ButtonClass>(
       clip,
       [alive, action = std::move(action)](rt::Event&) {
         if (alive.lock()) action();
@@ -85,11 +85,11 @@ void BoardHost::showMenu() {
   setText(r, "hostMenu.txtHow", texts_.howTo);
   for (int i = 0; i < 3; ++i) arm("hostMenu.dif_" + std::to_string(i), [this, i] { pick(i); }, false, true);
   arm("hostMenu.btn_play", [this] { play(); }, true, false);
-  pick(VarClass::_nivDif);
+  pick(toolkit::VarClass::_nivDif);
 }
 
 void BoardHost::pick(int lvl) {
-  VarClass::_nivDif = lvl;
+  toolkit::VarClass::_nivDif = lvl;
   auto r = root();
   for (int i = 0; r && i < 3; ++i)
     if (auto pill = r->findAs<rt::Clip>("hostMenu.dif_" + std::to_string(i)))

@@ -22,7 +22,9 @@
 #include "runtime/clip.h"
 #include "runtime/module.h"
 
+namespace toolkit {
 class ButtonClass;
+}
 
 namespace minigames {
 
@@ -46,7 +48,7 @@ class BoardHost {
   BoardHost(const BoardHost&) = delete;
   BoardHost& operator=(const BoardHost&) = delete;
 
-  // The difficulty the next game starts with (VarClass::_nivDif).
+  // The difficulty the next game starts with (toolkit::VarClass::_nivDif).
   static int level();
   // The outcomes reported so far in this run, latest last.
   int reports() const { return reports_; }
@@ -84,7 +86,7 @@ class BoardHost {
   Texts texts_;
   int boardFrame_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
-  std::vector<std::unique_ptr<ButtonClass>> buttons_;
+  std::vector<std::unique_ptr<toolkit::ButtonClass>> buttons_;
   int reports_ = 0;
   Outcome last_ = Outcome::Won;
 };
