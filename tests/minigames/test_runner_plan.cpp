@@ -1,0 +1,94 @@
+// Writes the runner's harness script (tests/minigames/runner_win.txt). It plays as a player
+// would: the pointer rests above the line where Dorbo should run, a tap there jumps just before a
+// stone reaches him, and a press below the line ducks while a bee goes by. The script records
+// those pointer moves, tick by tick; the run is the same on every machine (virtual clock, seeded
+// random source), so the script replays it exactly. Disabled: run it to remake the script after a
+// change of the game or its board:
+//   build/tests/tests_minigames --gtest_also_run_disabled_tests --gtest_filter='RunnerPlan*'
+#include <fstream>
+#include <sstream>
+
+#include "tests/minigames/board_fixture.h"
+
+using namespace minigames_test;
+
+namespace {
+
+class RunnerPlan : public test_support::FreshRun {
+ protected:
+  RunnerPlan() : FreshRun("plan") {}
+};
+
+TEST_F(RunnerPlan, DISABLED_WriteTheScript) {
+  constexpr double kX = 640, kUp = 200, kDown = 300;  // stage: the line is at y 240
+  rt::Harness h;
+  std::ostringstream s;
+  s << "# Dorbo runs at the normal level: five clean passes in a row, then the trampoline.\n"
+    << "# Written by tests/minigames/test_runner_plan.cpp: the pointer rests above the line at\n"
+    << "# x " << kX << "; a tap there jumps over a stone, a press below ducks under a bee.\n"
+    << "boot board_runner\n"
+    << "seed 1\n"
+    << "tap root.hostMenu.btn_play\n";
+  ASSERT_TRUE(h.boot("board_runner"));
+  h.seed(1);
+  ASSERT_TRUE(h.tap("root.hostMenu.btn_play"));
+  auto board = h.clip("root.runMc");
+  auto dorbo = board->child<rt::Clip>("dorbo");
+  auto stone = board->child<rt::Clip>("piatra");
+  auto bee = board->child<rt::Clip>("albina");
+  int idle = 0;
+  auto act = [&](const std::string& line) {
+    if (idle) s << "ticks " << idle << "\n";
+    idle = 0;
+    s << line << "\n";
+  };
+  auto box = [](const rt::ClipRef& c) { return c->getBounds(nullptr); };
+  act("move " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kUp)));
+  h.moveTo(kX, kUp);
+  bool ducking = false;
+  for (int t = 0; t < 60 * 90 && !h.shown("root.hostResult").value_or(false); ++t) {
+    if (!dorbo->onStage()) {  // the finale
+      h.ticks(1);
+      ++idle;
+      continue;
+    }
+    const rt::Rect me = dorbo->getChildByName("hitMc")->getBounds(nullptr);
+    const rt::Rect st = box(stone), b = box(bee);
+    // A stone coming from the right, its left edge a step or two from Dorbo: jump now.
+    const bool stoneNear = st.left() > me.right() && st.left() - me.right() < 5 && dorbo->currentFrame() == 1;
+    // A bee coming from the left, close or over him, and not yet past where he stands again.
+    const bool beeNear = b.right() > me.left() - 12 && b.left() < kX + 16;
+    if (beeNear && !ducking && dorbo->currentFrame() == 1) {
+      act("move " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kDown)));
+      h.moveTo(kX, kDown);
+      act("pressAt " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kDown)));
+      h.pressAt(kX, kDown);
+      ducking = true;
+      continue;
+    }
+    if (ducking && !beeNear) {
+      act("releaseAt " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kDown)));
+      h.releaseAt(kX, kDown);
+      act("move " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kUp)));
+      h.moveTo(kX, kUp);
+      ducking = false;
+      continue;
+    }
+    if (stoneNear && !ducking) {
+      act("pressAt " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kUp)));
+      h.pressAt(kX, kUp);
+      act("releaseAt " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kUp)));
+      h.releaseAt(kX, kUp);
+      continue;
+    }
+    h.ticks(1);
+    ++idle;
+  }
+  if (idle) s << "ticks " << idle << "\n";
+  ASSERT_EQ(h.text("root.hostResult.txtResult").value_or(""), "You did it!");
+  s << "expect shown root.hostResult\n"
+    << "expect text root.hostResult.txtResult \"You did it!\"\n";
+  std::ofstream(ZORELLE_TEST_DIR "/minigames/runner_win.txt") << s.str();
+}
+
+}  // namespace
