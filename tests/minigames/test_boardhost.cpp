@@ -12,11 +12,12 @@ class Host : public BoardTest {
  protected:
   Host() : BoardTest("board_pawn") {}
 
-  // Solves the level 1 deal that all-zero draws give (1 4 2 3 5).
+  // Solves the level 1 deal that all-zero draws give (1 4 2 3 5): the last slide is still
+  // under way when this returns.
   void solve() {
     for (int i : {1, 2, 3, 5}) {
       ASSERT_TRUE(h.tap("root.pawnMc.p_" + std::to_string(i))) << h.lastError();
-      h.advanceMs(520);
+      if (i != 5) h.advanceMs(520);
     }
   }
 };
@@ -49,10 +50,15 @@ TEST_F(Host, TheResultShowsOverTheBoardAndLeadsToANewGameOrTheHostScreen) {
   R.random().script({0, 0, 0, 0, 0});
   ASSERT_TRUE(h.tap("root.hostMenu.btn_play"));
   solve();
+  ASSERT_TRUE(h.runUntil([this] { return h.traceContains("[boardhost] Pawn Ring: won"); }, 1000));
+  // The won board shows for a moment, then the card.
+  EXPECT_EQ(h.shown("root.hostResult"), false);
+  h.advanceMs(880);
+  EXPECT_EQ(h.shown("root.hostResult"), false);
+  h.advanceMs(40);
   EXPECT_EQ(h.shown("root.hostResult"), true);
   EXPECT_EQ(h.text("root.hostResult.txtResult"), "You did it!");
   EXPECT_EQ(frame("root.hostResult"), 1);
-  EXPECT_TRUE(h.traceContains("[boardhost] Pawn Ring: won"));
   // The card takes the pointer: the board under it does not answer.
   EXPECT_EQ(R.input().hitTarget(271, 203)->name(), "hostResult");  // over p_4
 
@@ -64,6 +70,7 @@ TEST_F(Host, TheResultShowsOverTheBoardAndLeadsToANewGameOrTheHostScreen) {
   EXPECT_EQ(h.shown("root.hostResult"), false);
   EXPECT_EQ(frame("root.pawnMc.p_1"), 4);
   solve();
+  h.advanceMs(1500);
   EXPECT_EQ(h.shown("root.hostResult"), true);
 
   // Choose level: back to the host screen, where the pills act again.
@@ -71,6 +78,49 @@ TEST_F(Host, TheResultShowsOverTheBoardAndLeadsToANewGameOrTheHostScreen) {
   EXPECT_EQ(frame("root"), 1);
   ASSERT_TRUE(h.tap("root.hostMenu.dif_2"));
   EXPECT_EQ(toolkit::VarClass::_nivDif, 2);
+}
+
+class HanoiHostTest : public BoardTest {
+ protected:
+  HanoiHostTest() : BoardTest("board_hanoi") {}
+};
+
+TEST_F(HanoiHostTest, AGameClosedByItsExitButtonIsReportedAtOnce) {
+  ASSERT_TRUE(h.tap("root.hostMenu.btn_play"));
+  h.advanceMs(3050);  // the goal picture
+  ASSERT_TRUE(h.press("root.matchMc.bt_exit"));
+  EXPECT_EQ(h.shown("root.hostResult"), true);
+  EXPECT_EQ(frame("root.hostResult"), 2);
+  EXPECT_EQ(h.text("root.hostResult.txtResult"), "Closed");
+  // Play again: a fresh board with its goal picture.
+  ASSERT_TRUE(h.tap("root.hostResult.btn_again"));
+  EXPECT_NE(h.node("root.matchMc.modelMc"), nullptr);
+}
+
+class GoldCartHost : public BoardTest {
+ protected:
+  GoldCartHost() : BoardTest("board_catch_gold") {}
+};
+
+TEST_F(GoldCartHost, HidesThePointerWhileTheGameRunsAndShowsItAfterItsCallback) {
+  EXPECT_FALSE(R.platform().pointerHidden);
+  ASSERT_TRUE(h.tap("root.hostMenu.btn_play"));
+  EXPECT_TRUE(R.platform().pointerHidden);
+  // Three bad catches: the cart goes under every bad thing low enough to be caught.
+  auto board = h.clip("root.gameMc");
+  auto cart = board->child<rt::Clip>("vagon");
+  for (int t = 0; t < 60 * 60 && !h.traceContains("Gold Cart: lost"); ++t) {
+    for (int k = 0; k < 10; ++k) {
+      auto o = board->child<rt::Clip>("pica_" + std::to_string(k));
+      if (o->alpha() > 0 && o->currentFrame() >= 5 && o->y() > 300) cart->setX(o->x());
+      if (o->alpha() > 0 && o->currentFrame() < 5 && o->y() > 300 && std::abs(o->x() - cart->x()) < 100)
+        cart->setX(o->x() > 0 ? -340 : 300);
+    }
+    EXPECT_TRUE(R.platform().pointerHidden);
+    h.ticks(1);
+  }
+  ASSERT_TRUE(h.traceContains("Gold Cart: lost"));
+  EXPECT_FALSE(R.platform().pointerHidden);
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ TEST_F(RunnerPlan, DISABLED_WriteTheScript) {
   if (idle) s << "ticks " << idle << "\n";
   ASSERT_EQ(h.text("root.hostResult.txtResult").value_or(""), "You did it!");
   s << "expect shown root.hostResult\n"
-    << "expect text root.hostResult.txtResult \"You did it!\"\n";
+    << "expect text root.hostResult.txtResult \"You did it!\"\n"
+    << "expect frame root.runMc 2\n"
+    << "expect frame root.runMc.v_4 2\n";
   std::ofstream(ZORELLE_TEST_DIR "/minigames/runner_win.txt") << s.str();
 }
 

@@ -3,11 +3,15 @@
 #include "reusables/ButtonClass.h"
 #include "reusables/VarClass.h"
 #include "runtime/display.h"
+#include "runtime/timer.h"
 #include "runtime/trace.h"
 
 namespace minigames {
 
 namespace {
+// How long the board's last picture shows before the result card.
+constexpr double kResultDelayMs = 900;
+
 const char* outcomeName(Outcome o) {
   switch (o) {
     case Outcome::Won:
@@ -34,7 +38,10 @@ BoardHost::BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame)
   showMenu();
 }
 
-BoardHost::~BoardHost() { disarmAll(); }
+BoardHost::~BoardHost() {
+  disarmAll();
+  if (resultDelay_) resultDelay_->cancel();
+}
 
 int BoardHost::level() { return toolkit::VarClass::_nivDif; }
 
@@ -78,6 +85,7 @@ void BoardHost::disarmAll() {
 
 void BoardHost::showMenu() {
   disarmAll();
+  if (resultDelay_) resultDelay_->cancel();
   auto r = root();
   if (!r) return;
   r->gotoAndStop(1);
@@ -107,6 +115,7 @@ void BoardHost::play() {
 
 void BoardHost::restart() {
   disarmAll();
+  if (resultDelay_) resultDelay_->cancel();
   auto r = root();
   if (!r) return;
   r->gotoAndStop(1);
@@ -117,6 +126,19 @@ void BoardHost::report(Outcome o) {
   ++reports_;
   last_ = o;
   rt::trace(std::string("[boardhost] ") + texts_.title + ": " + outcomeName(o));
+  disarmAll();
+  if (o == Outcome::Closed) {
+    showResult(o);
+    return;
+  }
+  // The board's last picture first (the tower built, the stars filled), then the card.
+  std::weak_ptr<int> alive = life_;
+  resultDelay_ = rt::after(kResultDelayMs, [this, alive, o] {
+    if (alive.lock()) showResult(o);
+  });
+}
+
+void BoardHost::showResult(Outcome o) {
   auto r = root();
   if (!r) return;
   auto card = r->child<rt::Clip>("hostResult");
@@ -136,7 +158,6 @@ void BoardHost::report(Outcome o) {
   if (o == Outcome::Retry) heading = &texts_.retry, line = &texts_.retryLine;
   setText(card, "txtResult", *heading);
   setText(card, "txtLine", *line);
-  disarmAll();
   arm("hostResult.btn_again", [this] { restart(); }, true, false);
   arm("hostResult.btn_menu", [this] { showMenu(); }, true, false);
 }

@@ -9,7 +9,7 @@
 //
 // Play moves the root to the board frame, which makes the board afresh, and calls startGame().
 // A game's callbacks report through report(): the result card shows the outcome over the
-// board. Play again passes through frame 1 back to the board frame (a fresh board, as a
+// board, after a moment on the board's last picture. Play again passes through frame 1 back to the board frame (a fresh board, as a
 // scene's retry does) and starts a new game; Choose level goes back to the host screen.
 //
 // A board's host derives from BoardHost, starts its game in startGame() with the callbacks
@@ -21,6 +21,7 @@
 
 #include "runtime/clip.h"
 #include "runtime/module.h"
+#include "runtime/timer.h"
 
 namespace toolkit {
 class ButtonClass;
@@ -61,7 +62,8 @@ class BoardHost {
   // A callback for the game that reports `o` (weakly bound: it does nothing once the host is
   // gone).
   std::function<void()> reportOn(Outcome o);
-  // Shows the outcome over the board.
+  // Shows the outcome over the board: at once when the game was closed, otherwise after a
+  // moment on the board's last picture.
   void report(Outcome o);
   // A fresh board and a new game, at once.
   void restart();
@@ -77,6 +79,7 @@ class BoardHost {
 
  private:
   void showMenu();
+  void showResult(Outcome o);
   void pick(int level);
   void play();
   void arm(const std::string& path, std::function<void()> action, bool hover, bool glow);
@@ -87,6 +90,7 @@ class BoardHost {
   int boardFrame_;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::vector<std::unique_ptr<toolkit::ButtonClass>> buttons_;
+  rt::TimerRef resultDelay_;
   int reports_ = 0;
   Outcome last_ = Outcome::Won;
 };
