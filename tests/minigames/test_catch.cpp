@@ -403,7 +403,9 @@ TEST_F(SchoolCatch, ClosingStopsEverythingAndCallsNothing) {
     EXPECT_EQ(wins + losses, 0) << c.when;
     EXPECT_EQ(carrier->x(), x) << c.when;
     for (int k = 0; k < 10; ++k) EXPECT_EQ(object(k)->y(), ys[k]) << c.when << " " << k;
-    if (std::string(c.when) == "before the first drop") EXPECT_TRUE(falling().empty());
+    if (std::string(c.when) == "before the first drop") {
+      EXPECT_TRUE(falling().empty());
+    }
   }
 }
 
