@@ -401,6 +401,9 @@ void Puzzle2DEngine::snapDraggedPieceToSocket(const std::shared_ptr<PuzzlePiece>
       if (!pieceMatchesSocket(*p, *s)) break;
       p->setPosition(s->x() + T / 2, s->y() + T / 2);
       pieces_->setChildIndex(p, 0);
+      // Snapped, even by a release without a drag: the spread leaves it in its socket.
+      p->taken = true;
+      rt::tween::killTweensOf(p);
       auto held = std::dynamic_pointer_cast<PuzzlePiece>(s->pieceMC);
       if (held && held != p) startDragging(held);
       s->pieceMC = p;

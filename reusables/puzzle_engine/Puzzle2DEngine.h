@@ -54,7 +54,7 @@ class PuzzlePiece : public rt::Clip {
  public:
   int rowIndex = 0;
   int columnIndex = 0;
-  // The player has taken it: the spread no longer moves it.
+  // The player has taken it or it has snapped into a socket: the spread no longer moves it.
   bool taken = false;
 };
 

@@ -72,12 +72,17 @@ TEST_F(PuzzlePlay, APieceTakenBeforeItsTurnIsLeftWhereThePlayerPutIt) {
   EXPECT_EQ(take(), (std::vector<std::string>{Engine::PAUSE_ACTIVITY, Engine::RESUME_ACTIVITY,
                                               Engine::PIECE_SNAP_TO_SOCKET, Engine::PAUSE_ACTIVITY,
                                               Engine::RESUME_ACTIVITY, Engine::PIECE_SNAP_TO_SOCKET}));
+  // Piece (3, 2), lying still on its cell, is put into its socket by a release alone.
+  auto still = e->piece(3, 2);
+  press({790, 470});
+  release(cellCentre(*e, 3, 2));
+  EXPECT_EQ(take(), (std::vector<std::string>{Engine::RESUME_ACTIVITY, Engine::PIECE_SNAP_TO_SOCKET}));
   spreadAll();
-  for (auto [p, i, j] : {std::tuple{held, 1, 2}, std::tuple{last, 3, 3}}) {
+  for (auto [p, i, j] : {std::tuple{held, 1, 2}, std::tuple{last, 3, 3}, std::tuple{still, 3, 2}}) {
     EXPECT_TRUE(atHome(*e, *p, i, j)) << p->name() << " moved to " << p->x() << "," << p->y();
     EXPECT_EQ(e->socket(i, j)->pieceMC, p);
   }
-  EXPECT_FALSE(atHome(*e, *e->piece(3, 2), 3, 2));  // the others were spread
+  EXPECT_FALSE(atHome(*e, *e->piece(3, 1), 3, 1));  // the others were spread
 }
 
 TEST_F(PuzzlePlay, EveryPieceDroppedOnItsOwnCellSnapsHomeAndTheLastOneSolves) {
