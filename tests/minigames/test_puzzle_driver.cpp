@@ -220,6 +220,7 @@ TEST_F(PuzzleDriver, ASolveAddsFivePointsPerSecondShownAndCallsBackAfterTheWinSo
   EXPECT_EQ(plays("magic"), 1u);
   EXPECT_FALSE(engine()->gamePlayEnabled);
   EXPECT_EQ(solvedCalls, 0);
+  EXPECT_TRUE(R.stage().hasListener(rt::ev::kPointerMove));  // the highlight still follows the pointer
   const std::string frozen = timeText();
   R.run(static_cast<int>(kWinMs * 60 / 1000) + 1);
   EXPECT_EQ(solvedCalls, 1);

@@ -172,6 +172,8 @@ TEST_F(PuzzlePlay, AProbeInAnUpperSocketsTabBoxIsRefusedForTheWholeColumn) {
   drop(*p, at);
   EXPECT_EQ(take(), (std::vector<std::string>{Engine::PAUSE_ACTIVITY, Engine::RESUME_ACTIVITY}));
   EXPECT_FALSE(e->socket(1, 2)->pieceMC);
+  // The highlight follows the pointer, not the probe: it promised a socket that refused.
+  EXPECT_TRUE(e->lastHilitedSocket);
   EXPECT_DOUBLE_EQ(onStage(*p).x, at.x);
   EXPECT_DOUBLE_EQ(onStage(*p).y, at.y);
 }
