@@ -57,7 +57,7 @@ struct Board {
     rt::setTraceEcho(false);
     h.boot("board_jigsaw");
     root = h.clip("root");
-    VarClass::_nivDif = nivDif;
+    toolkit::VarClass::_nivDif = nivDif;
     ren.render(R.stage(), frame);  // the host screen, as the player sees it first
   }
 

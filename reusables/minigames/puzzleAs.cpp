@@ -57,7 +57,7 @@ struct puzzleAs::State {
 
   rt::ListenerKey key() const { return rt::ListenerKey(this, "puzzleAs"); }
 
-  static int score() { return VarClass::_level.number("punctaj"); }
+  static int score() { return toolkit::VarClass::_level.number("punctaj"); }
   void showScore() const {
     if (scoreText) scoreText->setText(std::to_string(score()));
   }
@@ -82,11 +82,11 @@ struct puzzleAs::State {
   void update() {
     if (timeText) timeText->setText(clockText(level.seconds, elapsedMs()));
     if (level.seconds * int64_t{1000} - elapsedMs() >= kWarningMs) return;
-    if (bar) bar->setFilters({VarClass::GLOWS.glowsGresit});
+    if (bar) bar->setFilters({toolkit::VarClass::GLOWS.glowsGresit});
     if (warned) return;
     warned = true;
-    if (timeText) timeText->setFilters({VarClass::GLOWS.glowsGresit});
-    if (warning) lastChannel = warningChannel = warning->play(0, kWarningPlays, VarClass::_vol);
+    if (timeText) timeText->setFilters({toolkit::VarClass::GLOWS.glowsGresit});
+    if (warning) lastChannel = warningChannel = warning->play(0, kWarningPlays, toolkit::VarClass::_vol);
     if (bar) swell = rt::tween::to(bar, kSwellSeconds, {.scale = kSwellScale});
   }
 
@@ -96,7 +96,7 @@ struct puzzleAs::State {
       then(*this);
       return;
     }
-    lastChannel = sound->play(0, 1, VarClass::_vol);
+    lastChannel = sound->play(0, 1, toolkit::VarClass::_vol);
     std::weak_ptr<State> weak = self;
     lastChannel->addListener(rt::ev::kSoundComplete, key(), [weak, then](rt::Event&) {
       if (auto s = weak.lock()) then(*s);
@@ -106,7 +106,7 @@ struct puzzleAs::State {
   void timeOut() {
     stopTweens();
     const int p = score();
-    VarClass::_level.set("punctaj", p > kTimeOutPenalty ? p - kTimeOutPenalty : 0);
+    toolkit::VarClass::_level.set("punctaj", p > kTimeOutPenalty ? p - kTimeOutPenalty : 0);
     showScore();
     if (bar) bar->setScale(1);
     if (engine) engine->timeExpired();
@@ -130,7 +130,7 @@ struct puzzleAs::State {
     if (bar) bar->setScale(1);
     if (engine) engine->disableGamePlay();
     if (stars) stars->setAlpha(1);
-    VarClass::_level.set("punctaj", score() + kPointsPerSecond * shown);
+    toolkit::VarClass::_level.set("punctaj", score() + kPointsPerSecond * shown);
     showScore();
     playThen(win, [](State& s) {
       auto keep = s.self;
@@ -149,7 +149,7 @@ puzzleAs::puzzleAs(puzzle::ClipClass imageClass, puzzle::ClipClass previewClass,
                    std::shared_ptr<void> creator, Callback onReplay)
     : s_(std::make_shared<State>()) {
   State& s = *s_;
-  s.level = puzzleLevel(VarClass::_nivDif);
+  s.level = puzzleLevel(toolkit::VarClass::_nivDif);
   s.root = std::move(root);
   s.bar = std::move(timerBar);
   s.mask = std::move(barMask);

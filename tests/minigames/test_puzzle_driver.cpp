@@ -15,7 +15,8 @@
 #include "runtime/random.h"
 #include "runtime/sound.h"
 #include "runtime/tween.h"
-#include "tests/fresh_run.h"
+#include "tests/support/recording_audio.h"
+#include "tests/toolkit/fresh_run.h"
 
 using minigames::clockText;
 using minigames::puzzleAs;
@@ -82,7 +83,7 @@ constexpr double kWinMs = 1200, kFailMs = 900, kWarningMs = 500;
 class PuzzleDriver : public test_support::FreshRun {
  protected:
   PuzzleDriver() : FreshRun("jigsaw") {
-    rec = &R.sound().recorder();
+    rec = &test_support::recorder(R.sound());
     std::string err;
     lib = rt::Library::fromJson("jigsaw", ZORELLE_TEST_DIR "/fixtures/sounds", "library.json", kLibrary, &err);
     EXPECT_TRUE(lib) << err;
@@ -94,7 +95,7 @@ class PuzzleDriver : public test_support::FreshRun {
     R.stage().addChild(root);
     root->gotoAndStop(10);
     for (int f : {8, 9, 10}) root->addFrameScript(f, [this, f] { frames.push_back(f); });
-    VarClass::_nivDif = 1;
+    toolkit::VarClass::_nivDif = 1;
   }
 
   template <class T = rt::DisplayObject>
@@ -147,11 +148,11 @@ class PuzzleDriver : public test_support::FreshRun {
   void runUntilTick(uint64_t tick) {
     while (R.tickCount() < tick) R.step();
   }
-  int score() { return VarClass::_level.number("punctaj"); }
+  int score() { return toolkit::VarClass::_level.number("punctaj"); }
   std::string timeText() const { return child<rt::TextField>("txt_T")->text(); }
   size_t plays(const std::string& cls) const { return rec->playsOf(cls).size(); }
 
-  rt::RecordingAudioBackend* rec = nullptr;
+  test_support::RecordingAudioBackend* rec = nullptr;
   std::shared_ptr<rt::Library> lib;
   rt::ClipRef root;
   std::shared_ptr<int> creator = std::make_shared<int>(0);
@@ -162,7 +163,7 @@ class PuzzleDriver : public test_support::FreshRun {
 
 TEST_F(PuzzleDriver, TheBoardFollowsTheDifficulty) {
   for (int d = 0; d <= 2; ++d) {
-    VarClass::_nivDif = d;
+    toolkit::VarClass::_nivDif = d;
     root->gotoAndStop(9);
     root->gotoAndStop(10);
     start();
@@ -192,12 +193,12 @@ TEST_F(PuzzleDriver, TheClockCountsEvenlyWhileTheBarRunsAheadThenWarnsOnce) {
   EXPECT_EQ(plays("warning"), 0u);
   R.step();
   EXPECT_EQ(timeText(), "11:01");
-  const std::vector<rt::Filter> red{VarClass::GLOWS.glowsGresit};
+  const std::vector<rt::Filter> red{toolkit::VarClass::GLOWS.glowsGresit};
   EXPECT_EQ(bar->filters(), red);
   EXPECT_EQ(text->filters(), red);
   ASSERT_EQ(plays("warning"), 1u);
   EXPECT_EQ(rec->playsOf("warning")[0].passes, 6);
-  EXPECT_EQ(rec->playsOf("warning")[0].volume, VarClass::_vol);
+  EXPECT_EQ(rec->playsOf("warning")[0].volume, toolkit::VarClass::_vol);
   R.run(24);  // the swell: scale 1.1 in 0.4 s, and it stays
   EXPECT_DOUBLE_EQ(bar->scaleX(), 1.1);
   bar->setFilters({});
@@ -209,7 +210,7 @@ TEST_F(PuzzleDriver, TheClockCountsEvenlyWhileTheBarRunsAheadThenWarnsOnce) {
 }
 
 TEST_F(PuzzleDriver, ASolveAddsFivePointsPerSecondShownAndCallsBackAfterTheWinSound) {
-  VarClass::_level.set("punctaj", 10);
+  toolkit::VarClass::_level.set("punctaj", 10);
   start();
   solve();
   // Solved well inside the first second: 80 seconds shown.
@@ -243,7 +244,7 @@ TEST_F(PuzzleDriver, TheBonusCountsTheSecondsShownWhenTheLastPieceGoesHome) {
   };
   for (Case c : {Case{1830, 250}, Case{2130, 225}, Case{4790, 5}}) {
     SCOPED_TRACE(c.bonus);
-    VarClass::_level.set("punctaj", 0);
+    toolkit::VarClass::_level.set("punctaj", 0);
     root->gotoAndStop(9);
     root->gotoAndStop(10);
     start();
@@ -261,8 +262,8 @@ TEST_F(PuzzleDriver, ASolveDuringTheWarningStopsItAndKeepsTheGlows) {
   auto& stops = rec->stops;
   EXPECT_NE(std::find(stops.begin(), stops.end(), rec->playsOf("warning")[0].id), stops.end());
   EXPECT_DOUBLE_EQ(child("baraTimer")->scaleX(), 1);
-  EXPECT_EQ(child("baraTimer")->filters(), std::vector<rt::Filter>{VarClass::GLOWS.glowsGresit});
-  EXPECT_EQ(child("txt_T")->filters(), std::vector<rt::Filter>{VarClass::GLOWS.glowsGresit});
+  EXPECT_EQ(child("baraTimer")->filters(), std::vector<rt::Filter>{toolkit::VarClass::GLOWS.glowsGresit});
+  EXPECT_EQ(child("txt_T")->filters(), std::vector<rt::Filter>{toolkit::VarClass::GLOWS.glowsGresit});
 }
 
 TEST_F(PuzzleDriver, ATimeOutCostsAHundredAndRetriesOnAFreshBoard) {
@@ -275,8 +276,8 @@ TEST_F(PuzzleDriver, ATimeOutCostsAHundredAndRetriesOnAFreshBoard) {
     auto scope = rt::Scope::make("case");
     scope->setLibrary(lib);
     rt::ScopeGuard inCase(scope);
-    VarClass::_level.set("punctaj", c.before);
-    VarClass::_nivDif = 0;  // 40 s
+    toolkit::VarClass::_level.set("punctaj", c.before);
+    toolkit::VarClass::_nivDif = 0;  // 40 s
     drivers.clear();
     frames.clear();
     replayCalls = 0;
@@ -312,7 +313,7 @@ TEST_F(PuzzleDriver, ATimeOutCostsAHundredAndRetriesOnAFreshBoard) {
     R.step();
     EXPECT_EQ(p->localToGlobal({0, 0}).x, left.x);
     EXPECT_DOUBLE_EQ(oldBar->scaleX(), 1);
-    EXPECT_EQ(oldBar->filters(), std::vector<rt::Filter>{VarClass::GLOWS.glowsGresit});  // the glows stay
+    EXPECT_EQ(oldBar->filters(), std::vector<rt::Filter>{toolkit::VarClass::GLOWS.glowsGresit});  // the glows stay
     EXPECT_EQ(plays("bad_sound"), 1u);
     EXPECT_TRUE(rec->stops.empty());  // the warning plays out its repeats
     EXPECT_EQ(replayCalls, 0);
@@ -340,7 +341,7 @@ TEST_F(PuzzleDriver, ATimeOutCostsAHundredAndRetriesOnAFreshBoard) {
 }
 
 TEST_F(PuzzleDriver, SilentSoundsStillSetThePace) {
-  VarClass::_vol = 0;
+  toolkit::VarClass::_vol = 0;
   start();
   solve();
   ASSERT_EQ(plays("magic"), 1u);

@@ -4,8 +4,9 @@
 // Pointer helpers drive the board through the real hit test.
 #pragma once
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
-#include <fstream>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "runtime/input.h"
 #include "runtime/library.h"
 #include "runtime/random.h"
+#include "runtime/runtime.h"
 #include "runtime/surface.h"
-#include "tests/fresh_run.h"
+#include "runtime/trace.h"
+#include "tests/support/run_options.h"
 
 namespace puzzle_test {
 
@@ -32,9 +35,25 @@ inline constexpr double kBoardX = 125, kBoardY = 40;
 // Values for the random source that choose each tab shape.
 inline constexpr double kCircle = 0.1, kSquare = 0.5, kDiamond = 0.9;
 
-class PuzzleTest : public test_support::FreshRun {
+// A folder of its own for the test's picture, gone afterwards.
+struct PictureFolder {
+  std::string path;
+  PictureFolder() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zorelle-puzzle-XXXXXX").string();
+    path = mkdtemp(tmpl.data()) ? tmpl : std::filesystem::temp_directory_path().string();
+  }
+  ~PictureFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+class PuzzleTest : public ::testing::Test {
  protected:
-  PuzzleTest() : FreshRun("puzzle") {
+  PuzzleTest() : R(test_support::runtimeOptions()) {
+    rt::setTraceEcho(false);
+    rt::clearTrace();
+    const std::string& dir = folder.path;
     rt::Surface pic(400, 400, false, 0);
     for (int y = 0; y < 400; ++y)
       for (int x = 0; x < 400; ++x) pic.setPixel(x, y, pictureColour(x, y));
@@ -130,6 +149,8 @@ class PuzzleTest : public test_support::FreshRun {
     return bmp ? bmp->surface() : nullptr;
   }
 
+  PictureFolder folder;
+  rt::Runtime R;
   std::shared_ptr<rt::Library> lib;
   rt::ClipRef container;
   std::shared_ptr<int> creator = std::make_shared<int>(0);
