@@ -19,6 +19,8 @@ namespace {
 const rt::Rect kDragBounds = rt::Rect::of(-200, 0, 1000, 800);
 // Size of the preview frame on the board.
 constexpr double kPreviewSide = 140;
+// Before the debug trace line written when the release handling fails.
+const char* const kTracePrefix = "[Puzzle2DEngine] ";
 
 std::string cellName(const char* kind, int i, int j) {
   return std::string(kind) + std::to_string(i) + "_" + std::to_string(j);
@@ -54,7 +56,7 @@ std::shared_ptr<Puzzle2DEngine> Puzzle2DEngine::create(const PuzzleInitializer& 
 Puzzle2DEngine::~Puzzle2DEngine() {
   if (spreadPiecesTimer) spreadPiecesTimer->cancel();
   if (rt::Runtime::exists()) rt::R().stage().removeListenersOf(this);
-  if (containerMC) containerMC->removeListenersOf(this);
+  if (settings.containerMC) settings.containerMC->removeListenersOf(this);
   for (auto& p : pieceList_)
     if (auto tale = p->getChildByName("taleImage")) tale->removeListenersOf(this);
 }
@@ -76,15 +78,10 @@ void Puzzle2DEngine::build(const PuzzleInitializer& s) {
   // An editor container must be empty and unscaled, or the cut misses the picture.
   assert(containerFitsBoard(*s.containerMC, s.puzzleDisplayAreaSize));
   // 3. The settings.
-  imageMCClass = s.imageMCClass;
-  gridSize = static_cast<int>(s.gridSize);
-  piecesType = s.piecesType;
-  containerMC = s.containerMC;
+  settings = s;
+  settings.creatorObject = nullptr;
   creatorObject = s.creatorObject;
-  puzzleDisplayAreaSize = s.puzzleDisplayAreaSize;
-  backgroundColor = s.backgroundColor;
-  previewContainer = s.previewContainer;
-  previewPosition = *s.previewPosition;
+  gridSize = static_cast<int>(s.gridSize);
   // 4. to 7.
   buildGrid();
   disableGamePlay();
@@ -102,25 +99,25 @@ void Puzzle2DEngine::listen(rt::DisplayObject& node, const std::string& type,
 
 void Puzzle2DEngine::buildGrid() {
   const int n = gridSize;
-  const double S = puzzleDisplayAreaSize;
+  const double S = settings.puzzleDisplayAreaSize;
   grid_ = std::make_shared<rt::Clip>();
   grid_->setName("puzzle_grid");
-  containerMC->addChild(grid_);
+  settings.containerMC->addChild(grid_);
   pieces_ = std::make_shared<rt::Clip>();
   pieces_->setName("puzzle_pieces");
-  containerMC->addChild(pieces_);
+  settings.containerMC->addChild(pieces_);
 
-  image_ = imageMCClass.create();
+  image_ = settings.imageMCClass.create();
   const double w0 = image_->width();
   image_->setName("puzzle_image");
-  containerMC->addChild(image_);
+  settings.containerMC->addChild(image_);
   image_->setVisible(false);
   image_->setWidth(S);
   image_->setHeight(S);
 
   const int side = static_cast<int>(S);
   imageBitmap = std::make_shared<rt::Surface>(side, side, false, 0xFFFFFFFF);
-  const double B = containerMC->width();
+  const double B = settings.containerMC->width();
   if (w0 > 0) rt::drawInto(*imageBitmap, *image_, rt::Matrix::scale(B / w0, B / w0), true);
   taleSize = static_cast<int>(std::round(B / n));
 
@@ -134,8 +131,8 @@ void Puzzle2DEngine::buildGrid() {
 
   for (auto& s : sockets_) s->setFilters({socketRestGlow()});
   lastHilitedSocket = nullptr;
-  listen(*containerMC, rt::ev::kRollOver, &Puzzle2DEngine::onContainerOver);
-  listen(*containerMC, rt::ev::kRollOut, &Puzzle2DEngine::onContainerOut);
+  listen(*settings.containerMC, rt::ev::kRollOver, &Puzzle2DEngine::onContainerOver);
+  listen(*settings.containerMC, rt::ev::kRollOut, &Puzzle2DEngine::onContainerOut);
 }
 
 void Puzzle2DEngine::buildSocket(int i, int j, int index) {
@@ -147,12 +144,12 @@ void Puzzle2DEngine::buildSocket(int i, int j, int index) {
   s->columnIndex = j;
   s->setPosition((i - 1) * T, (j - 1) * T);
   const Ears ears = getEars(i, j);
-  s->addChild(std::make_shared<rt::Bitmap>(socketImage(T, backgroundColor, ears, shapeGenerator)));
+  s->addChild(std::make_shared<rt::Bitmap>(socketImage(T, settings.backgroundColor, ears, shapeGenerator)));
   for (const SideEar& e : ears) {
     if (e.ear != Ear::Out) continue;
     auto tab = std::make_shared<rt::Shape>();
     tab->setName("earMC_" + std::to_string(index));
-    drawTab(tab->graphics(), e.side, T, backgroundColor & 0xFFFFFFu, shapeGenerator);
+    drawTab(tab->graphics(), e.side, T, settings.backgroundColor & 0xFFFFFFu, shapeGenerator);
     s->addChild(tab);
   }
   sockets_[static_cast<size_t>((i - 1) * gridSize + (j - 1))] = s;
@@ -203,20 +200,20 @@ void Puzzle2DEngine::buildPiece(int i, int j) {
 }
 
 void Puzzle2DEngine::buildPreview() {
-  preview_ = previewContainer.create();
+  preview_ = settings.previewContainer.create();
   const double pw = preview_->width(), ph = preview_->height();
   preview_->setName("chenar_preview");
   preview_->setWidth(kPreviewSide);
   preview_->setHeight(kPreviewSide);
-  preview_->setPosition(previewPosition.x, previewPosition.y);
-  auto small = imageMCClass.create();
+  preview_->setPosition(settings.previewPosition->x, settings.previewPosition->y);
+  auto small = settings.imageMCClass.create();
   small->setName("puzzle_preview");
   small->setWidth(pw - 5);
   small->setHeight(ph - 6);
   small->setPosition(2, 3);
   preview_->addChild(small);
-  containerMC->addChild(preview_);
-  containerMC->swapChildren(preview_, pieces_);
+  settings.containerMC->addChild(preview_);
+  settings.containerMC->swapChildren(preview_, pieces_);
 }
 
 // ------------------------------------------------------------------ lookups
@@ -382,9 +379,9 @@ void Puzzle2DEngine::release(const std::shared_ptr<PuzzlePiece>& p) {
     snapDraggedPieceToSocket(p);
     if (checkPuzzleUnpuzzled()) showPuzzleImage();
   } catch (const std::exception& ex) {
-    rt::trace(kTracePrefix + "release of " + p->name() + " failed: " + ex.what());
+    rt::trace(std::string(kTracePrefix) + "release of " + p->name() + " failed: " + ex.what());
   } catch (...) {
-    rt::trace(kTracePrefix + "release of " + p->name() + " failed");
+    rt::trace(std::string(kTracePrefix) + "release of " + p->name() + " failed");
   }
 }
 

@@ -14,6 +14,9 @@
 // Play is off when construction ends; the caller switches it on. The board is never taken
 // down by the engine: it goes with the container.
 //
+// A failure inside the handling of a release, the listeners of the engine's events included,
+// ends that handling; the debug trace gets "[Puzzle2DEngine] release of <piece> failed: ...".
+//
 // The engine holds the picture and the sockets' and pieces' clips; its pointer listeners hold
 // it weakly, and the ones it put on the stage and on the board go with it.
 #pragma once
@@ -65,9 +68,6 @@ class Puzzle2DEngine : public rt::EventSource, public std::enable_shared_from_th
   static inline const std::string PIECE_SNAP_TO_SOCKET = "pieceSnapToSocket";
   static inline const std::string PUZZLE_SOLVED = "puzzleSolved";
 
-  // The prefix of the debug trace line written when the release handling fails.
-  static inline const std::string kTracePrefix = "[Puzzle2DEngine] ";
-
   // Builds the whole board from the record, leaves play off and starts the spread. Throws
   // PuzzleError, before anything is added to the container, for a missing reference field
   // ("Puzzle2dEngine.<field> is required and missing!") or a grid size that is below 1, not
@@ -84,16 +84,10 @@ class Puzzle2DEngine : public rt::EventSource, public std::enable_shared_from_th
   // "pauseActivity" is raised and play is switched off.
   void timeExpired();
 
-  // ---- the settings, as copied from the record
-  ClipClass imageMCClass;
-  int gridSize = 0;
-  double piecesType = 1;
-  rt::ContainerRef containerMC;
+  // ---- the settings: a copy of the record, whose creator object it keeps only weakly
+  PuzzleInitializer settings;
   std::weak_ptr<void> creatorObject;
-  double puzzleDisplayAreaSize = 400;
-  uint32_t backgroundColor = 0xFF2D8CD7;
-  ClipClass previewContainer;
-  rt::Point previewPosition;
+  int gridSize = 0;  // N, checked to be whole
 
   // ---- the board
   int taleSize = 0;  // T, the side of one cell in whole pixels
