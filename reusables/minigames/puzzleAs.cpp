@@ -39,55 +39,55 @@ std::string clockText(int seconds, int64_t elapsedMs) {
 }
 
 struct puzzleAs::State {
-  PuzzleLevel level{};
-  rt::ClipRef root;
-  rt::NodeRef bar, mask, stars;
-  std::shared_ptr<rt::TextField> timeText, scoreText;
-  rt::SoundRef warning, fail, win;
-  Callback onSolved, onReplay;
-  std::shared_ptr<puzzle::Puzzle2DEngine> engine;
-  rt::TweenRef countdown, swell;
-  bool warned = false;
-  rt::ChannelRef warningChannel;
-  rt::ChannelRef lastChannel;  // the last sound started
+  PuzzleLevel level_{};
+  rt::ClipRef root_;
+  rt::NodeRef bar_, mask_, stars_;
+  std::shared_ptr<rt::TextField> timeText_, scoreText_;
+  rt::SoundRef warning_, fail_, win_;
+  Callback onSolved_, onReplay_;
+  std::shared_ptr<puzzle::Puzzle2DEngine> engine_;
+  rt::TweenRef countdown_, swell_;
+  bool warned_ = false;
+  rt::ChannelRef warningChannel_;
+  rt::ChannelRef lastChannel_;  // the last sound started
   // The attempt keeps itself until it has called back (or its module goes).
-  std::shared_ptr<State> self;
-  rt::ScopeRef scope;
-  uint64_t cancelHook = 0;
+  std::shared_ptr<State> self_;
+  rt::ScopeRef scope_;
+  uint64_t cancelHook_ = 0;
 
   rt::ListenerKey key() const { return rt::ListenerKey(this, "puzzleAs"); }
 
   static int score() { return toolkit::VarClass::_level.number("punctaj"); }
   void showScore() const {
-    if (scoreText) scoreText->setText(std::to_string(score()));
+    if (scoreText_) scoreText_->setText(std::to_string(score()));
   }
-  int64_t elapsedMs() const { return countdown ? countdown->elapsedMs() : 0; }
-  int secondsShown() const { return level.seconds - static_cast<int>(elapsedMs() / 1000); }
+  int64_t elapsedMs() const { return countdown_ ? countdown_->elapsedMs() : 0; }
+  int secondsShown() const { return level_.seconds - static_cast<int>(elapsedMs() / 1000); }
 
   void stopTweens() {
-    if (swell) swell->kill();
-    if (countdown) countdown->kill();
+    if (swell_) swell_->kill();
+    if (countdown_) countdown_->kill();
   }
 
   // Lets go of the board: the engine's listeners on the stage and the pieces go with it.
   void letGo() {
-    if (engine) engine->removeListenersOf(this);
-    engine.reset();
-    if (lastChannel) lastChannel->removeListener(rt::ev::kSoundComplete, key());
-    if (scope) scope->removeOnCancel(cancelHook);
-    scope.reset();
-    self.reset();
+    if (engine_) engine_->removeListenersOf(this);
+    engine_.reset();
+    if (lastChannel_) lastChannel_->removeListener(rt::ev::kSoundComplete, key());
+    if (scope_) scope_->removeOnCancel(cancelHook_);
+    scope_.reset();
+    self_.reset();
   }
 
   void update() {
-    if (timeText) timeText->setText(clockText(level.seconds, elapsedMs()));
-    if (level.seconds * int64_t{1000} - elapsedMs() >= kWarningMs) return;
-    if (bar) bar->setFilters({toolkit::VarClass::GLOWS.glowsGresit});
-    if (warned) return;
-    warned = true;
-    if (timeText) timeText->setFilters({toolkit::VarClass::GLOWS.glowsGresit});
-    if (warning) lastChannel = warningChannel = warning->play(0, kWarningPlays, toolkit::VarClass::_vol);
-    if (bar) swell = rt::tween::to(bar, kSwellSeconds, {.scale = kSwellScale});
+    if (timeText_) timeText_->setText(clockText(level_.seconds, elapsedMs()));
+    if (level_.seconds * int64_t{1000} - elapsedMs() >= kWarningMs) return;
+    if (bar_) bar_->setFilters({toolkit::VarClass::GLOWS.glowsGresit});
+    if (warned_) return;
+    warned_ = true;
+    if (timeText_) timeText_->setFilters({toolkit::VarClass::GLOWS.glowsGresit});
+    if (warning_) lastChannel_ = warningChannel_ = warning_->play(0, kWarningPlays, toolkit::VarClass::_vol);
+    if (bar_) swell_ = rt::tween::to(bar_, kSwellSeconds, {.scale = kSwellScale});
   }
 
   // Plays `sound` once and runs `then` when it has ended (at once when there is no sound).
@@ -96,9 +96,9 @@ struct puzzleAs::State {
       then(*this);
       return;
     }
-    lastChannel = sound->play(0, 1, toolkit::VarClass::_vol);
-    std::weak_ptr<State> weak = self;
-    lastChannel->addListener(rt::ev::kSoundComplete, key(), [weak, then](rt::Event&) {
+    lastChannel_ = sound->play(0, 1, toolkit::VarClass::_vol);
+    std::weak_ptr<State> weak = self_;
+    lastChannel_->addListener(rt::ev::kSoundComplete, key(), [weak, then](rt::Event&) {
       if (auto s = weak.lock()) then(*s);
     });
   }
@@ -108,15 +108,15 @@ struct puzzleAs::State {
     const int p = score();
     toolkit::VarClass::_level.set("punctaj", p > kTimeOutPenalty ? p - kTimeOutPenalty : 0);
     showScore();
-    if (bar) bar->setScale(1);
-    if (engine) engine->timeExpired();
-    playThen(fail, [](State& s) {
-      auto keep = s.self;
-      auto replay = s.onReplay;
+    if (bar_) bar_->setScale(1);
+    if (engine_) engine_->timeExpired();
+    playThen(fail_, [](State& s) {
+      auto keep = s.self_;
+      auto replay = s.onReplay_;
       s.letGo();
-      if (s.root) {
-        s.root->gotoAndStop(8);
-        s.root->gotoAndStop(9);
+      if (s.root_) {
+        s.root_->gotoAndStop(8);
+        s.root_->gotoAndStop(9);
       }
       s.showScore();
       if (replay) replay();
@@ -124,18 +124,18 @@ struct puzzleAs::State {
   }
 
   void solved() {
-    if (warningChannel) warningChannel->stop();
+    if (warningChannel_) warningChannel_->stop();
     const int shown = secondsShown();
     stopTweens();
-    if (bar) bar->setScale(1);
-    if (engine) engine->disableGamePlay();
-    if (stars) stars->setAlpha(1);
+    if (bar_) bar_->setScale(1);
+    if (engine_) engine_->disableGamePlay();
+    if (stars_) stars_->setAlpha(1);
     toolkit::VarClass::_level.set("punctaj", score() + kPointsPerSecond * shown);
     showScore();
-    playThen(win, [](State& s) {
-      auto keep = s.self;
-      auto done = s.onSolved;
-      if (s.engine) s.engine->disableGamePlay();
+    playThen(win_, [](State& s) {
+      auto keep = s.self_;
+      auto done = s.onSolved_;
+      if (s.engine_) s.engine_->disableGamePlay();
       s.letGo();
       if (done) done();
     });
@@ -149,46 +149,46 @@ puzzleAs::puzzleAs(puzzle::ClipClass imageClass, puzzle::ClipClass previewClass,
                    std::shared_ptr<void> creator, Callback onReplay)
     : s_(std::make_shared<State>()) {
   State& s = *s_;
-  s.level = puzzleLevel(toolkit::VarClass::_nivDif);
-  s.root = std::move(root);
-  s.bar = std::move(timerBar);
-  s.mask = std::move(barMask);
-  s.stars = std::move(stars);
-  s.timeText = std::move(timeText);
-  s.scoreText = std::move(scoreText);
-  s.warning = std::move(warning);
-  s.fail = std::move(fail);
-  s.win = std::move(win);
-  s.onSolved = std::move(onSolved);
-  s.onReplay = std::move(onReplay);
+  s.level_ = puzzleLevel(toolkit::VarClass::_nivDif);
+  s.root_ = std::move(root);
+  s.bar_ = std::move(timerBar);
+  s.mask_ = std::move(barMask);
+  s.stars_ = std::move(stars);
+  s.timeText_ = std::move(timeText);
+  s.scoreText_ = std::move(scoreText);
+  s.warning_ = std::move(warning);
+  s.fail_ = std::move(fail);
+  s.win_ = std::move(win);
+  s.onSolved_ = std::move(onSolved);
+  s.onReplay_ = std::move(onReplay);
 
   puzzle::PuzzleInitializer init;
   init.imageMCClass = std::move(imageClass);
-  init.gridSize = s.level.grid;
+  init.gridSize = s.level_.grid;
   init.containerMC = std::move(container);
   init.creatorObject = std::move(creator);
   init.previewContainer = std::move(previewClass);
   init.previewPosition = rt::Point{430, 0};
-  s.engine = puzzle::Puzzle2DEngine::create(init);
+  s.engine_ = puzzle::Puzzle2DEngine::create(init);
 
-  s.self = s_;
-  s.scope = rt::Scope::current();
+  s.self_ = s_;
+  s.scope_ = rt::Scope::current();
   std::weak_ptr<State> weak = s_;
-  s.cancelHook = s.scope->onCancel([weak] {
+  s.cancelHook_ = s.scope_->onCancel([weak] {
     if (auto st = weak.lock()) st->letGo();
   });
-  s.engine->addListener(puzzle::Puzzle2DEngine::PUZZLE_SOLVED, s.key(), [weak](rt::Event&) {
+  s.engine_->addListener(puzzle::Puzzle2DEngine::PUZZLE_SOLVED, s.key(), [weak](rt::Event&) {
     if (auto st = weak.lock()) st->solved();
   });
-  s.engine->enableGamePlay();
+  s.engine_->enableGamePlay();
   // Without a mask on the board the clock still runs, on a node of its own.
-  rt::NodeRef slider = s.mask ? s.mask : std::make_shared<rt::Clip>();
-  s.countdown = rt::tween::to(slider, s.level.seconds, {.x = kMaskEmptyX},
+  rt::NodeRef slider = s.mask_ ? s.mask_ : std::make_shared<rt::Clip>();
+  s.countdown_ = rt::tween::to(slider, s.level_.seconds, {.x = kMaskEmptyX},
                               {.onUpdate = [weak] { if (auto st = weak.lock()) st->update(); },
                                .onComplete = [weak] { if (auto st = weak.lock()) st->timeOut(); }});
 }
 
-std::shared_ptr<puzzle::Puzzle2DEngine> puzzleAs::engine() const { return s_->engine; }
-bool puzzleAs::running() const { return static_cast<bool>(s_->self); }
+std::shared_ptr<puzzle::Puzzle2DEngine> puzzleAs::engine() const { return s_->engine_; }
+bool puzzleAs::running() const { return static_cast<bool>(s_->self_); }
 
 }  // namespace minigames

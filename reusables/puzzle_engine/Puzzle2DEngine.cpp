@@ -56,7 +56,7 @@ std::shared_ptr<Puzzle2DEngine> Puzzle2DEngine::create(const PuzzleInitializer& 
 Puzzle2DEngine::~Puzzle2DEngine() {
   if (spreadPiecesTimer) spreadPiecesTimer->cancel();
   if (rt::Runtime::exists()) rt::R().stage().removeListenersOf(this);
-  if (settings.containerMC) settings.containerMC->removeListenersOf(this);
+  if (settings_.containerMC) settings_.containerMC->removeListenersOf(this);
   for (auto& p : pieceList_)
     if (auto tale = p->getChildByName("taleImage")) tale->removeListenersOf(this);
 }
@@ -77,9 +77,9 @@ void Puzzle2DEngine::build(const PuzzleInitializer& s) {
   validate(s);
   // An editor container must be empty and unscaled, or the cut misses the picture.
   assert(containerFitsBoard(*s.containerMC, s.puzzleDisplayAreaSize));
-  // 3. The settings.
-  settings = s;
-  settings.creatorObject = nullptr;
+  // 3. The settings_.
+  settings_ = s;
+  settings_.creatorObject = nullptr;
   creatorObject = s.creatorObject;
   gridSize = static_cast<int>(s.gridSize);
   // 4. to 7.
@@ -99,25 +99,25 @@ void Puzzle2DEngine::listen(rt::DisplayObject& node, const std::string& type,
 
 void Puzzle2DEngine::buildGrid() {
   const int n = gridSize;
-  const double S = settings.puzzleDisplayAreaSize;
+  const double S = settings_.puzzleDisplayAreaSize;
   grid_ = std::make_shared<rt::Clip>();
   grid_->setName("puzzle_grid");
-  settings.containerMC->addChild(grid_);
+  settings_.containerMC->addChild(grid_);
   pieces_ = std::make_shared<rt::Clip>();
   pieces_->setName("puzzle_pieces");
-  settings.containerMC->addChild(pieces_);
+  settings_.containerMC->addChild(pieces_);
 
-  image_ = settings.imageMCClass.create();
+  image_ = settings_.imageMCClass.create();
   const double w0 = image_->width();
   image_->setName("puzzle_image");
-  settings.containerMC->addChild(image_);
+  settings_.containerMC->addChild(image_);
   image_->setVisible(false);
   image_->setWidth(S);
   image_->setHeight(S);
 
   const int side = static_cast<int>(S);
   imageBitmap = std::make_shared<rt::Surface>(side, side, false, 0xFFFFFFFF);
-  const double B = settings.containerMC->width();
+  const double B = settings_.containerMC->width();
   if (w0 > 0) rt::drawInto(*imageBitmap, *image_, rt::Matrix::scale(B / w0, B / w0), true);
   taleSize = static_cast<int>(std::round(B / n));
 
@@ -131,8 +131,8 @@ void Puzzle2DEngine::buildGrid() {
 
   for (auto& s : sockets_) s->setFilters({socketRestGlow()});
   lastHilitedSocket = nullptr;
-  listen(*settings.containerMC, rt::ev::kRollOver, &Puzzle2DEngine::onContainerOver);
-  listen(*settings.containerMC, rt::ev::kRollOut, &Puzzle2DEngine::onContainerOut);
+  listen(*settings_.containerMC, rt::ev::kRollOver, &Puzzle2DEngine::onContainerOver);
+  listen(*settings_.containerMC, rt::ev::kRollOut, &Puzzle2DEngine::onContainerOut);
 }
 
 void Puzzle2DEngine::buildSocket(int i, int j, int index) {
@@ -144,12 +144,12 @@ void Puzzle2DEngine::buildSocket(int i, int j, int index) {
   s->columnIndex = j;
   s->setPosition((i - 1) * T, (j - 1) * T);
   const Ears ears = getEars(i, j);
-  s->addChild(std::make_shared<rt::Bitmap>(socketImage(T, settings.backgroundColor, ears, shapeGenerator)));
+  s->addChild(std::make_shared<rt::Bitmap>(socketImage(T, settings_.backgroundColor, ears, shapeGenerator)));
   for (const SideEar& e : ears) {
     if (e.ear != Ear::Out) continue;
     auto tab = std::make_shared<rt::Shape>();
     tab->setName("earMC_" + std::to_string(index));
-    drawTab(tab->graphics(), e.side, T, settings.backgroundColor & 0xFFFFFFu, shapeGenerator);
+    drawTab(tab->graphics(), e.side, T, settings_.backgroundColor & 0xFFFFFFu, shapeGenerator);
     s->addChild(tab);
   }
   sockets_[static_cast<size_t>((i - 1) * gridSize + (j - 1))] = s;
@@ -200,20 +200,20 @@ void Puzzle2DEngine::buildPiece(int i, int j) {
 }
 
 void Puzzle2DEngine::buildPreview() {
-  preview_ = settings.previewContainer.create();
+  preview_ = settings_.previewContainer.create();
   const double pw = preview_->width(), ph = preview_->height();
   preview_->setName("chenar_preview");
   preview_->setWidth(kPreviewSide);
   preview_->setHeight(kPreviewSide);
-  preview_->setPosition(settings.previewPosition->x, settings.previewPosition->y);
-  auto small = settings.imageMCClass.create();
+  preview_->setPosition(settings_.previewPosition->x, settings_.previewPosition->y);
+  auto small = settings_.imageMCClass.create();
   small->setName("puzzle_preview");
   small->setWidth(pw - 5);
   small->setHeight(ph - 6);
   small->setPosition(2, 3);
   preview_->addChild(small);
-  settings.containerMC->addChild(preview_);
-  settings.containerMC->swapChildren(preview_, pieces_);
+  settings_.containerMC->addChild(preview_);
+  settings_.containerMC->swapChildren(preview_, pieces_);
 }
 
 // ------------------------------------------------------------------ lookups
@@ -273,7 +273,7 @@ void Puzzle2DEngine::spreadStep() {
   }
   auto p = piece(col, row);
   // A piece the player has already taken stays where the player put it.
-  if (p && !p->taken) {
+  if (p && !p->taken_) {
     rt::Random& rnd = rt::R().random();
     const double b = 450.0 * rnd.roundIn(0, 1);
     const double u = rnd.roundIn(0, 50);
@@ -359,7 +359,7 @@ void Puzzle2DEngine::onTalePress(rt::Event& e) {
     for (int j = 1; j <= gridSize; ++j)
       if (socket(i, j)->pieceMC == p) socket(i, j)->pieceMC = nullptr;
   // From now on the piece is the player's: no spread step or tween moves it any more.
-  p->taken = true;
+  p->taken_ = true;
   rt::tween::killTweensOf(p);
   startDragging(p);
 }
@@ -399,7 +399,7 @@ void Puzzle2DEngine::snapDraggedPieceToSocket(const std::shared_ptr<PuzzlePiece>
       p->setPosition(s->x() + T / 2, s->y() + T / 2);
       pieces_->setChildIndex(p, 0);
       // Snapped, even by a release without a drag: the spread leaves it in its socket.
-      p->taken = true;
+      p->taken_ = true;
       rt::tween::killTweensOf(p);
       auto held = std::dynamic_pointer_cast<PuzzlePiece>(s->pieceMC);
       if (held && held != p) startDragging(held);

@@ -58,7 +58,7 @@ class PuzzlePiece : public rt::Clip {
   int rowIndex = 0;
   int columnIndex = 0;
   // The player has taken it or it has snapped into a socket: the spread no longer moves it.
-  bool taken = false;
+  bool taken_ = false;
 };
 
 class Puzzle2DEngine : public rt::EventSource, public std::enable_shared_from_this<Puzzle2DEngine> {
@@ -85,7 +85,7 @@ class Puzzle2DEngine : public rt::EventSource, public std::enable_shared_from_th
   void timeExpired();
 
   // ---- the settings: a copy of the record, whose creator object it keeps only weakly
-  PuzzleInitializer settings;
+  PuzzleInitializer settings_;
   std::weak_ptr<void> creatorObject;
   int gridSize = 0;  // N, checked to be whole
 

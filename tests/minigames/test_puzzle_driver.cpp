@@ -127,7 +127,7 @@ class PuzzleDriver : public test_support::FreshRun {
   void solve(const std::function<void()>& beforeLast = {}) {
     R.run(30);
     auto e = engine();
-    auto layer = std::static_pointer_cast<rt::Container>(e->settings.containerMC->getChildByName("puzzle_pieces"));
+    auto layer = std::static_pointer_cast<rt::Container>(e->settings_.containerMC->getChildByName("puzzle_pieces"));
     const int n = e->gridSize;
     for (int k = 0; k < n * n; ++k) {
       std::shared_ptr<puzzle::PuzzlePiece> p;
@@ -169,9 +169,9 @@ TEST_F(PuzzleDriver, TheBoardFollowsTheDifficulty) {
     start();
     EXPECT_EQ(engine()->gridSize, d + 2);
     EXPECT_TRUE(engine()->gamePlayEnabled);
-    EXPECT_DOUBLE_EQ(engine()->settings.previewPosition->x, 430);
-    EXPECT_DOUBLE_EQ(engine()->settings.previewPosition->y, 0);
-    EXPECT_EQ(engine()->settings.puzzleDisplayAreaSize, 400);
+    EXPECT_DOUBLE_EQ(engine()->settings_.previewPosition->x, 430);
+    EXPECT_DOUBLE_EQ(engine()->settings_.previewPosition->y, 0);
+    EXPECT_EQ(engine()->settings_.puzzleDisplayAreaSize, 400);
     R.step();
     EXPECT_EQ(timeText(), clockText(40 * (d + 1), 16));
   }
