@@ -8,6 +8,13 @@
 
 namespace minigames {
 
+MiniGame::MiniGame(const rt::ClipRef& root, const std::string& board, std::function<void()> onWin,
+                   rt::SoundRef good, rt::SoundRef bad)
+    : board_(root ? root->child<rt::Clip>(board) : nullptr),
+      onWin_(std::move(onWin)),
+      good_(std::move(good)),
+      bad_(std::move(bad)) {}
+
 MiniGame::~MiniGame() {
   if (!ended_) end();
 }
@@ -55,6 +62,31 @@ std::function<void(rt::Event&)> MiniGame::guard(std::function<void(rt::Event&)> 
     auto s = weak.lock();
     if (s && !s->ended_ && fn) fn(e);
   };
+}
+
+void MiniGame::finish(const std::function<void()>& callback) {
+  auto fn = callback;  // the play may go with end()
+  end();
+  if (fn) fn();
+}
+
+void MiniGame::finish(const std::function<void(rt::Event&)>& callback, rt::Event& notice) {
+  auto fn = callback;
+  end();
+  if (fn) fn(notice);
+}
+
+void MiniGame::answer(const rt::NodeRef& node, const std::string& type,
+                      std::function<void(rt::Event&)> fn) {
+  if (!node) return;
+  listen(node, type, std::move(fn));
+  node->setHandCursor(true);
+}
+
+void MiniGame::silence(const rt::NodeRef& node, const std::string& type) {
+  if (!node) return;
+  unlisten(node, type);
+  node->setHandCursor(false);
 }
 
 void MiniGame::listen(const rt::NodeRef& node, const std::string& type,
@@ -145,6 +177,11 @@ rt::Point MiniGame::pointerIn(const rt::DisplayObject& node) {
   const rt::Stage& st = rt::R().stage();
   rt::Point p{st.pointerX(), st.pointerY()};
   return node.parent() ? node.parent()->globalToLocal(p) : p;
+}
+
+void GameHandle::play(std::shared_ptr<MiniGame> p) {
+  play_ = std::move(p);
+  play_->start();
 }
 
 void Lifted::lift(const rt::NodeRef& n) {
