@@ -185,25 +185,25 @@ void GameHandle::play(std::shared_ptr<MiniGame> p) {
 }
 
 void Lifted::lift(const rt::NodeRef& n) {
-  node = n;
-  if (!node) return;
-  x = node->x(), y = node->y();
-  auto parent = node->parentRef();
-  depth = parent ? parent->getChildIndex(node.get()) : -1;
-  if (parent) parent->setChildIndex(node, parent->numChildren() - 1);
-  rt::startDrag(node, true);
+  node_ = n;
+  if (!node_) return;
+  x_ = node_->x(), y_ = node_->y();
+  auto parent = node_->parentRef();
+  depth_ = parent ? parent->getChildIndex(node_.get()) : -1;
+  if (parent) parent->setChildIndex(node_, parent->numChildren() - 1);
+  rt::startDrag(node_, true);
 }
 
 void Lifted::drop() {
-  if (!node) return;
-  if (rt::R().input().dragged() == node) rt::stopDrag();
-  auto parent = node->parentRef();
-  if (parent && depth >= 0 && parent->getChildIndex(node.get()) >= 0)
-    parent->setChildIndex(node, std::min(depth, parent->numChildren() - 1));
+  if (!node_) return;
+  if (rt::R().input().dragged() == node_) rt::stopDrag();
+  auto parent = node_->parentRef();
+  if (parent && depth_ >= 0 && parent->getChildIndex(node_.get()) >= 0)
+    parent->setChildIndex(node_, std::min(depth_, parent->numChildren() - 1));
 }
 
 void Lifted::putBack() const {
-  if (node) node->setPosition(x, y);
+  if (node_) node_->setPosition(x_, y_);
 }
 
 }  // namespace minigames

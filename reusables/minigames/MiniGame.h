@@ -130,11 +130,8 @@ class GameHandle {
 
 // A clip that follows the pointer while being dragged: where it stood and at which depth, so it
 // can go back there at the release.
-struct Lifted {
-  rt::NodeRef node;
-  double x = 0, y = 0;
-  int depth = -1;
-
+class Lifted {
+ public:
   // Remembers the place and depth, raises the node to the top of its parent and lets it follow
   // the pointer with its registration point on it.
   void lift(const rt::NodeRef& n);
@@ -142,6 +139,11 @@ struct Lifted {
   void drop();
   // Back to the remembered place.
   void putBack() const;
+
+ private:
+  rt::NodeRef node_;
+  double x_ = 0, y_ = 0;
+  int depth_ = -1;
 };
 
 }  // namespace minigames
