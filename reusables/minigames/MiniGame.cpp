@@ -8,6 +8,13 @@
 
 namespace minigames {
 
+MiniGame::MiniGame(const rt::ClipRef& root, const std::string& board, std::function<void()> onWin,
+                   rt::SoundRef good, rt::SoundRef bad)
+    : board_(root ? root->child<rt::Clip>(board) : nullptr),
+      onWin_(std::move(onWin)),
+      good_(std::move(good)),
+      bad_(std::move(bad)) {}
+
 MiniGame::~MiniGame() {
   if (!ended_) end();
 }
@@ -55,6 +62,31 @@ std::function<void(rt::Event&)> MiniGame::guard(std::function<void(rt::Event&)> 
     auto s = weak.lock();
     if (s && !s->ended_ && fn) fn(e);
   };
+}
+
+void MiniGame::finish(const std::function<void()>& callback) {
+  auto fn = callback;  // the play may go with end()
+  end();
+  if (fn) fn();
+}
+
+void MiniGame::finish(const std::function<void(rt::Event&)>& callback, rt::Event& notice) {
+  auto fn = callback;
+  end();
+  if (fn) fn(notice);
+}
+
+void MiniGame::answer(const rt::NodeRef& node, const std::string& type,
+                      std::function<void(rt::Event&)> fn) {
+  if (!node) return;
+  listen(node, type, std::move(fn));
+  node->setHandCursor(true);
+}
+
+void MiniGame::silence(const rt::NodeRef& node, const std::string& type) {
+  if (!node) return;
+  unlisten(node, type);
+  node->setHandCursor(false);
 }
 
 void MiniGame::listen(const rt::NodeRef& node, const std::string& type,
@@ -147,26 +179,31 @@ rt::Point MiniGame::pointerIn(const rt::DisplayObject& node) {
   return node.parent() ? node.parent()->globalToLocal(p) : p;
 }
 
+void GameHandle::play(std::shared_ptr<MiniGame> p) {
+  play_ = std::move(p);
+  play_->start();
+}
+
 void Lifted::lift(const rt::NodeRef& n) {
-  node = n;
-  if (!node) return;
-  x = node->x(), y = node->y();
-  auto parent = node->parentRef();
-  depth = parent ? parent->getChildIndex(node.get()) : -1;
-  if (parent) parent->setChildIndex(node, parent->numChildren() - 1);
-  rt::startDrag(node, true);
+  node_ = n;
+  if (!node_) return;
+  x_ = node_->x(), y_ = node_->y();
+  auto parent = node_->parentRef();
+  depth_ = parent ? parent->getChildIndex(node_.get()) : -1;
+  if (parent) parent->setChildIndex(node_, parent->numChildren() - 1);
+  rt::startDrag(node_, true);
 }
 
 void Lifted::drop() {
-  if (!node) return;
-  if (rt::R().input().dragged() == node) rt::stopDrag();
-  auto parent = node->parentRef();
-  if (parent && depth >= 0 && parent->getChildIndex(node.get()) >= 0)
-    parent->setChildIndex(node, std::min(depth, parent->numChildren() - 1));
+  if (!node_) return;
+  if (rt::R().input().dragged() == node_) rt::stopDrag();
+  auto parent = node_->parentRef();
+  if (parent && depth_ >= 0 && parent->getChildIndex(node_.get()) >= 0)
+    parent->setChildIndex(node_, std::min(depth_, parent->numChildren() - 1));
 }
 
 void Lifted::putBack() const {
-  if (node) node->setPosition(x, y);
+  if (node_) node_->setPosition(x_, y_);
 }
 
 }  // namespace minigames

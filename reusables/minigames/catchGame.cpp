@@ -36,28 +36,22 @@ int levelIndex() { return std::clamp(toolkit::VarClass::_nivDif, 0, 2); }
 
 class CatchPlay : public MiniGame {
  public:
-  struct Sounds {
-    rt::SoundRef good, bad;           // school: right and wrong; gold: bad only
-    std::vector<std::string> voices;  // gold: the counting voices
-  };
-
   CatchPlay(const CatchRules& rules, std::vector<rt::ClipRef> objects, std::vector<rt::ClipRef> marks,
-            const rt::ClipRef& root, Sounds sounds, std::function<void()> onWin,
-            std::function<void(rt::Event&)> onLose)
-      : rules_(rules),
+            const rt::ClipRef& root, rt::SoundRef good, rt::SoundRef bad, std::vector<std::string> voices,
+            std::function<void()> onWin, std::function<void(rt::Event&)> onLose)
+      : MiniGame(root, "gameMc", std::move(onWin), std::move(good), std::move(bad)),
+        rules_(rules),
         objects_(std::move(objects)),
         marks_(std::move(marks)),
-        sounds_(std::move(sounds)),
-        onWin_(std::move(onWin)),
+        voices_(std::move(voices)),
         onLose_(std::move(onLose)),
         kinds_(rules.kinds) {
-    auto board = root ? root->child<rt::Clip>("gameMc") : nullptr;
-    carrier_ = board ? board->child<rt::Clip>(rules_.carrier) : nullptr;
+    carrier_ = board() ? board()->child<rt::Clip>(rules_.carrier) : nullptr;
     hit_ = carrier_ ? carrier_->getChildByName("hitMc") : nullptr;
     falls_.resize(objects_.size());
   }
 
-  void start() {
+  void start() override {
     begin();
     random().shuffle(objects_);
     random().shuffle(kinds_);
@@ -139,9 +133,7 @@ class CatchPlay : public MiniGame {
   void judgeGold(int kind) {
     if (kind < 5) {
       const int n = good_++;
-      rt::SoundRef voice = n < static_cast<int>(sounds_.voices.size())
-                               ? rt::Sound::fromLibrary(sounds_.voices[n])
-                               : nullptr;
+      rt::SoundRef voice = n < static_cast<int>(voices_.size()) ? rt::Sound::fromLibrary(voices_[n]) : nullptr;
       if (carrier_)
         if (auto nr = carrier_->child<rt::Clip>("nr")) nr->gotoAndStop(good_ + 1);
       if (good_ < kGoldWins) {
@@ -149,16 +141,16 @@ class CatchPlay : public MiniGame {
         return;
       }
       endOfPlay(/*keepCarrier=*/true);
-      playOnce(voice, [this](rt::Event&) { finishWin(); });
+      playOnce(voice, [this](rt::Event&) { won(); });
       return;
     }
     if (lost_ < static_cast<int>(marks_.size()) && marks_[lost_]) marks_[lost_]->gotoAndStop(2);
     if (++lost_ < kGoldLives) {
-      playOnce(sounds_.bad);
+      playBad();
       return;
     }
     endOfPlay(false);
-    playOnce(sounds_.bad, [this](rt::Event& e) { finishLoss(e); });
+    playBad([this](rt::Event& e) { finish(onLose_, e); });
   }
 
   void judgeSchool(int kind) {
@@ -168,15 +160,15 @@ class CatchPlay : public MiniGame {
       wanted_ = random().roundIn(0, 3) + 1;
       if (carrier_) carrier_->gotoAndStop(wanted_);
       if (good_ < kSchoolWins) {
-        playOnce(sounds_.good);
+        playGood();
         return;
       }
       endOfPlay(false);
-      playOnce(sounds_.good, [this](rt::Event&) { finishWin(); });
+      playGood([this](rt::Event&) { won(); });
       return;
     }
     endOfPlay(false);
-    playOnce(sounds_.bad, [this](rt::Event& e) { finishLoss(e); });
+    playBad([this](rt::Event& e) { finish(onLose_, e); });
   }
 
   // Every object home (its visibility left as it is), every fall and the drop timer stopped;
@@ -191,22 +183,9 @@ class CatchPlay : public MiniGame {
     if (!keepCarrier) stopCarrier();
   }
 
-  void finishWin() {
-    auto fn = onWin_;
-    end();
-    if (fn) fn();
-  }
-
-  void finishLoss(rt::Event& e) {
-    auto fn = onLose_;
-    end();
-    if (fn) fn(e);
-  }
-
   const CatchRules& rules_;
   std::vector<rt::ClipRef> objects_, marks_;
-  Sounds sounds_;
-  std::function<void()> onWin_;
+  std::vector<std::string> voices_;  // gold: the voices that count the good catches
   std::function<void(rt::Event&)> onLose_;
   std::vector<int> kinds_;
   std::vector<rt::Point> homes_;
@@ -226,24 +205,22 @@ class CatchPlay : public MiniGame {
 catchGame::catchGame(std::vector<rt::ClipRef> objects, std::vector<rt::ClipRef> lives,
                      const rt::ClipRef& root, rt::SoundRef /*catchSound*/, rt::SoundRef badSound,
                      std::vector<std::string> voices, std::function<void()> onWin,
-                     std::function<void(rt::Event&)> onLose)
-    : s_(std::make_shared<CatchPlay>(kGold, std::move(objects), std::move(lives), root,
-                                     CatchPlay::Sounds{nullptr, std::move(badSound), std::move(voices)},
-                                     std::move(onWin), std::move(onLose))) {
-  s_->start();
+                     std::function<void(rt::Event&)> onLose) {
+  play(std::make_shared<CatchPlay>(kGold, std::move(objects), std::move(lives), root, nullptr,
+                                     std::move(badSound), std::move(voices), std::move(onWin),
+                                     std::move(onLose)));
 }
 
 catchGameSchool::catchGameSchool(std::vector<rt::ClipRef> objects, std::vector<rt::ClipRef> marks,
                                  const rt::ClipRef& root, rt::SoundRef rightSound,
                                  rt::SoundRef wrongSound, std::function<void()> onWin,
                                  std::function<void(rt::Event&)> onWrong,
-                                 std::function<void()> /*onClose*/)
-    : s_(std::make_shared<CatchPlay>(kSchool, std::move(objects), std::move(marks), root,
-                                     CatchPlay::Sounds{std::move(rightSound), std::move(wrongSound), {}},
-                                     std::move(onWin), std::move(onWrong))) {
-  s_->start();
+                                 std::function<void()> /*onClose*/) {
+  play(std::make_shared<CatchPlay>(kSchool, std::move(objects), std::move(marks), root,
+                                     std::move(rightSound), std::move(wrongSound),
+                                     std::vector<std::string>{}, std::move(onWin), std::move(onWrong)));
 }
 
-void catchGameSchool::inchideJoc() { s_->close(); }
+void catchGameSchool::inchideJoc() { as<CatchPlay>().close(); }
 
 }  // namespace minigames

@@ -21,15 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "reusables/minigames/MiniGame.h"
 #include "runtime/clip.h"
 #include "runtime/events.h"
 #include "runtime/sound.h"
 
 namespace minigames {
 
-class CatchPlay;
-
-class catchGame {
+class catchGame : public GameHandle {
  public:
   // `objects`: the ten falling clips `pica_0` to `pica_9`; `lives`: `v_0` to `v_2`; `voices`:
   // the ten voice classes, one per good catch. `catchSound` is kept and not played. `onLose`
@@ -37,12 +36,9 @@ class catchGame {
   catchGame(std::vector<rt::ClipRef> objects, std::vector<rt::ClipRef> lives, const rt::ClipRef& root,
             rt::SoundRef catchSound, rt::SoundRef badSound, std::vector<std::string> voices,
             std::function<void()> onWin, std::function<void(rt::Event&)> onLose);
-
- private:
-  std::shared_ptr<CatchPlay> s_;
 };
 
-class catchGameSchool {
+class catchGameSchool : public GameHandle {
  public:
   // `objects`: the ten falling clips; `marks`: `v_0` to `v_4`. `onWrong` is handed the wrong
   // sound's end notice; `onClose` is kept and not called.
@@ -56,9 +52,6 @@ class catchGameSchool {
   // The argument, an event when wired to a button, is ignored.
   void inchideJoc();
   void inchideJoc(rt::Event&) { inchideJoc(); }
-
- private:
-  std::shared_ptr<CatchPlay> s_;
 };
 
 }  // namespace minigames

@@ -23,27 +23,23 @@ const char* const kDug = "gataSapat";
 
 class HidePlay : public MiniGame {
  public:
-  HidePlay(const rt::ClipRef& root, rt::SoundRef right, rt::SoundRef wrong, std::function<void()> onWin)
-      : board_(root ? root->child<rt::Clip>("hideMc") : nullptr),
-        right_(std::move(right)),
-        wrong_(std::move(wrong)),
-        onWin_(std::move(onWin)) {}
+  using MiniGame::MiniGame;
 
-  void start() {
+  void start() override {
     begin();
-    if (!board_) return;
-    zorelle_ = board_->child<rt::Clip>("mcZorelle");
-    bubble_ = board_->child<rt::Clip>("bula");
+    if (!board()) return;
+    zorelle_ = board()->child<rt::Clip>("mcZorelle");
+    bubble_ = board()->child<rt::Clip>("bula");
     strip_ = bubble_ ? bubble_->getChildByName("mc") : nullptr;
-    shovel_ = board_->getChildByName("sapa");
+    shovel_ = board()->getChildByName("sapa");
     if (auto mouth = zorelle_ ? zorelle_->child<rt::Clip>("gura") : nullptr) mouth->gotoAndStop(1);
     series_ = 0;
     // Holes in play by the difficulty; the others are hidden.
     const int level = std::clamp(toolkit::VarClass::_nivDif, 0, 2);
     const int first = level == 0 ? 1 : 0, count = level + 3;
     for (int i = 0; i < 5; ++i) {
-      auto ob = board_->child<rt::Clip>("ob_" + std::to_string(i));
-      auto gr = board_->child<rt::Clip>("gr_" + std::to_string(i));
+      auto ob = board()->child<rt::Clip>("ob_" + std::to_string(i));
+      auto gr = board()->child<rt::Clip>("gr_" + std::to_string(i));
       const bool inPlay = i >= first && i < first + count;
       if (ob) ob->setVisible(inPlay);
       if (gr) gr->setVisible(inPlay);
@@ -123,10 +119,8 @@ class HidePlay : public MiniGame {
 
   void armHoles() {
     voice_.reset();
-    for (size_t i = 0; i < holes_.size(); ++i) {
-      listen(holes_[i], rt::ev::kClick, [this, i](rt::Event&) { dig(i); });
-      holes_[i]->setHandCursor(true);
-    }
+    for (size_t i = 0; i < holes_.size(); ++i)
+      answer(holes_[i], rt::ev::kClick, [this, i](rt::Event&) { dig(i); });
     everyFrame("shovel", [this] {
       if (!shovel_) return;
       rt::Point p = pointerIn(*shovel_);
@@ -135,10 +129,7 @@ class HidePlay : public MiniGame {
   }
 
   void disarmHoles() {
-    for (auto& gr : holes_) {
-      unlisten(gr, rt::ev::kClick);
-      gr->setHandCursor(false);
-    }
+    for (auto& gr : holes_) silence(gr, rt::ev::kClick);
     stopFrame("shovel");
     if (shovel_) shovel_->setX(kShovelParked);
   }
@@ -157,26 +148,21 @@ class HidePlay : public MiniGame {
 
   void judge(bool right) {
     if (right) {
-      if (auto mark = board_->child<rt::Clip>("v_" + std::to_string(series_))) mark->gotoAndStop(2);
-      playOnce(right_, [this](rt::Event&) {
+      if (auto mark = board()->child<rt::Clip>("v_" + std::to_string(series_))) mark->gotoAndStop(2);
+      playGood([this](rt::Event&) {
         hideBubble();
-        if (series_ < 2) {
-          ++series_;
-          newTurn();
-          return;
-        }
-        auto win = onWin_;
-        end();
-        if (win) win();
+        if (series_ == 2) return won();
+        ++series_;
+        newTurn();
       });
       return;
     }
-    playOnce(wrong_, [this](rt::Event&) {
+    playBad([this](rt::Event&) {
       hideBubble();
       series_ = 0;
       random().shuffle(asked_);
       for (int m = 0; m < 3; ++m)
-        if (auto mark = board_->child<rt::Clip>("v_" + std::to_string(m))) mark->gotoAndStop(1);
+        if (auto mark = board()->child<rt::Clip>("v_" + std::to_string(m))) mark->gotoAndStop(1);
       newTurn();
     });
   }
@@ -199,10 +185,8 @@ class HidePlay : public MiniGame {
     turn();
   }
 
-  rt::ClipRef board_, zorelle_, bubble_;
+  rt::ClipRef zorelle_, bubble_;
   rt::NodeRef strip_, shovel_;
-  rt::SoundRef right_, wrong_;
-  std::function<void()> onWin_;
   std::vector<rt::ClipRef> objects_, holes_;
   std::vector<int> kinds_, asked_;
   int series_ = 0;  // right digs in the current series
@@ -211,11 +195,11 @@ class HidePlay : public MiniGame {
 };
 
 hideGame::hideGame(const rt::ClipRef& root, rt::SoundRef rightSound, rt::SoundRef wrongSound,
-                   std::function<void()> onWin)
-    : s_(std::make_shared<HidePlay>(root, std::move(rightSound), std::move(wrongSound), std::move(onWin))) {
-  s_->start();
+                   std::function<void()> onWin) {
+  play(std::make_shared<HidePlay>(root, "hideMc", std::move(onWin), std::move(rightSound),
+                                    std::move(wrongSound)));
 }
 
-void hideGame::inchideJoc() { s_->close(); }
+void hideGame::inchideJoc() { as<HidePlay>().close(); }
 
 }  // namespace minigames

@@ -14,14 +14,13 @@
 #include <functional>
 #include <memory>
 
+#include "reusables/minigames/MiniGame.h"
 #include "runtime/clip.h"
 #include "runtime/sound.h"
 
 namespace minigames {
 
-class HidePlay;
-
-class hideGame {
+class hideGame : public GameHandle {
  public:
   // Deals and starts the first turn at once. `onWin` is called once the right sound of the
   // third right dig in a row has ended.
@@ -33,9 +32,6 @@ class hideGame {
   // event when wired to a button, is ignored.
   void inchideJoc();
   void inchideJoc(rt::Event&) { inchideJoc(); }
-
- private:
-  std::shared_ptr<HidePlay> s_;
 };
 
 }  // namespace minigames

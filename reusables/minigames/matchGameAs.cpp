@@ -16,18 +16,16 @@ constexpr double kGoalMs = 3000;
 class HanoiPlay : public MiniGame {
  public:
   HanoiPlay(const rt::ClipRef& root, std::function<void()> onWin, std::function<void()> onClose)
-      : board_(root ? root->child<rt::Clip>("matchMc") : nullptr),
-        onWin_(std::move(onWin)),
-        onClose_(std::move(onClose)) {
+      : MiniGame(root, "matchMc", std::move(onWin)), onClose_(std::move(onClose)) {
     for (int l = 0; l < kLevels; ++l)
       for (int p = 0; p < kPegs; ++p)
-        slot_[l][p] = board_ ? board_->child<rt::Clip>("drop_" + std::to_string(l) + std::to_string(p))
+        slot_[l][p] = board() ? board()->child<rt::Clip>("drop_" + std::to_string(l) + std::to_string(p))
                              : nullptr;
     for (int p = 0; p < kPegs; ++p)
-      peg_[p] = board_ ? board_->getChildByName("b_" + std::to_string(p)) : nullptr;
+      peg_[p] = board() ? board()->getChildByName("b_" + std::to_string(p)) : nullptr;
   }
 
-  void start() {
+  void start() override {
     begin();
     for (int l = 0; l < kLevels; ++l) {
       for (int p = 0; p < kPegs; ++p) {
@@ -37,9 +35,9 @@ class HanoiPlay : public MiniGame {
       }
     }
     after(kGoalMs, [this] {
-      if (auto goal = board_ ? board_->getChildByName("modelMc") : nullptr) {
+      if (auto goal = board() ? board()->getChildByName("modelMc") : nullptr) {
         goal->setVisible(false);
-        board_->removeChild(goal);
+        board()->removeChild(goal);
       }
       arm();
     });
@@ -53,21 +51,18 @@ class HanoiPlay : public MiniGame {
       for (int l = 0; l < kLevels; ++l) {
         // A visible slot whose slot above is hidden (or the top level) is the peg's top disk.
         if (!shows(l, p) || (l + 1 < kLevels && shows(l + 1, p))) continue;
-        listen(slot_[l][p], rt::ev::kPointerDown, [this, l, p](rt::Event&) { pressed(l, p); });
-        slot_[l][p]->setHandCursor(true);
+        answer(slot_[l][p], rt::ev::kPointerDown, [this, l, p](rt::Event&) { pressed(l, p); });
       }
     }
-    if (auto exit = board_ ? board_->child<rt::Clip>("bt_exit") : nullptr)
+    if (auto exit = board() ? board()->child<rt::Clip>("bt_exit") : nullptr)
       exit_ = std::make_unique<toolkit::ButtonClass>(exit, guard([this](rt::Event&) { close(); }), false, false);
   }
 
   void disarm() {
     for (auto& row : slot_)
       for (auto& s : row) {
-        if (!s) continue;
-        unlisten(s, rt::ev::kPointerDown);
+        silence(s, rt::ev::kPointerDown);
         unlisten(s, rt::ev::kPointerUp);
-        s->setHandCursor(false);
       }
     if (exit_) exit_->removeAll();
     exit_.reset();
@@ -115,12 +110,7 @@ class HanoiPlay : public MiniGame {
     disk->setVisible(false);
     slot_[level][target]->gotoAndStop(disk->currentFrame());
     slot_[level][target]->setVisible(true);
-    if (towerOnLastPeg()) {
-      auto win = onWin_;
-      end();
-      if (win) win();
-      return;
-    }
+    if (towerOnLastPeg()) return won();
     arm();
   }
 
@@ -132,15 +122,12 @@ class HanoiPlay : public MiniGame {
 
   void close() {
     disarm();
-    auto fn = onClose_;
-    end();
-    if (fn) fn();
+    finish(onClose_);
   }
 
-  rt::ClipRef board_;
   std::array<std::array<rt::ClipRef, kPegs>, kLevels> slot_;
   std::array<rt::NodeRef, kPegs> peg_;
-  std::function<void()> onWin_, onClose_;
+  std::function<void()> onClose_;
   std::unique_ptr<toolkit::ButtonClass> exit_;
   bool dragging_ = false;
   std::pair<int, int> from_{0, 0};
@@ -148,9 +135,8 @@ class HanoiPlay : public MiniGame {
 };
 
 matchGameAs::matchGameAs(const rt::ClipRef& root, std::function<void()> onWin,
-                         std::function<void()> onClose)
-    : s_(std::make_shared<HanoiPlay>(root, std::move(onWin), std::move(onClose))) {
-  s_->start();
+                         std::function<void()> onClose) {
+  play(std::make_shared<HanoiPlay>(root, std::move(onWin), std::move(onClose)));
 }
 
 }  // namespace minigames

@@ -17,20 +17,16 @@
 #include <functional>
 #include <memory>
 
+#include "reusables/minigames/MiniGame.h"
 #include "runtime/clip.h"
 
 namespace minigames {
 
-class HanoiPlay;
-
-class matchGameAs {
+class matchGameAs : public GameHandle {
  public:
   // The root stands on the board's frame already. `onWin` is called right after the legal move
   // that completes the tower on the third peg; `onClose` when the exit button is pressed.
   matchGameAs(const rt::ClipRef& root, std::function<void()> onWin, std::function<void()> onClose);
-
- private:
-  std::shared_ptr<HanoiPlay> s_;
 };
 
 }  // namespace minigames

@@ -15,14 +15,12 @@ bool occupied(const rt::ClipRef& place) { return place && place->alpha() > 0.5; 
 
 class PawnPlay : public MiniGame {
  public:
-  PawnPlay(const rt::ClipRef& root, std::function<void()> onWin) : onWin_(std::move(onWin)) {
-    auto board = root ? root->child<rt::Clip>("pawnMc") : nullptr;
-    for (int i = 0; i <= kCentre; ++i)
-      places_.push_back(board ? board->child<rt::Clip>("p_" + std::to_string(i)) : nullptr);
-  }
+  using MiniGame::MiniGame;
 
-  void start() {
+  void start() override {
     begin();
+    for (int i = 0; i <= kCentre; ++i)
+      places_.push_back(board() ? board()->child<rt::Clip>("p_" + std::to_string(i)) : nullptr);
     deal();
     arm();
   }
@@ -51,19 +49,12 @@ class PawnPlay : public MiniGame {
   }
 
   void arm() {
-    for (int i = 0; i <= kCentre; ++i) {
-      if (!occupied(places_[i])) continue;
-      listen(places_[i], rt::ev::kClick, [this, i](rt::Event&) { tapped(i); });
-      places_[i]->setHandCursor(true);
-    }
+    for (int i = 0; i <= kCentre; ++i)
+      if (occupied(places_[i])) answer(places_[i], rt::ev::kClick, [this, i](rt::Event&) { tapped(i); });
   }
 
   void disarm() {
-    for (auto& p : places_) {
-      if (!p) continue;
-      unlisten(p, rt::ev::kClick);
-      p->setHandCursor(false);
-    }
+    for (auto& p : places_) silence(p, rt::ev::kClick);
   }
 
   int emptyRingPlace() const {
@@ -98,12 +89,7 @@ class PawnPlay : public MiniGame {
     places_[to]->setAlpha(1);
     places_[from]->setAlpha(0);
     places_[from]->setPosition(homeX, homeY);
-    if (solved()) {
-      auto win = onWin_;
-      end();
-      if (win) win();
-      return;
-    }
+    if (solved()) return won();
     arm();
   }
 
@@ -115,12 +101,10 @@ class PawnPlay : public MiniGame {
   }
 
   std::vector<rt::ClipRef> places_;
-  std::function<void()> onWin_;
 };
 
-pawnGameAs::pawnGameAs(const rt::ClipRef& root, std::function<void()> onWin)
-    : s_(std::make_shared<PawnPlay>(root, std::move(onWin))) {
-  s_->start();
+pawnGameAs::pawnGameAs(const rt::ClipRef& root, std::function<void()> onWin) {
+  play(std::make_shared<PawnPlay>(root, "pawnMc", std::move(onWin)));
 }
 
 }  // namespace minigames

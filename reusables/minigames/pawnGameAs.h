@@ -14,20 +14,16 @@
 #include <functional>
 #include <memory>
 
+#include "reusables/minigames/MiniGame.h"
 #include "runtime/clip.h"
 
 namespace minigames {
 
-class PawnPlay;
-
-class pawnGameAs {
+class pawnGameAs : public GameHandle {
  public:
   // Deals and arms at once; `onWin` is called once, when the move that puts the last pawn home
   // has ended.
   pawnGameAs(const rt::ClipRef& root, std::function<void()> onWin);
-
- private:
-  std::shared_ptr<PawnPlay> s_;
 };
 
 }  // namespace minigames

@@ -24,21 +24,17 @@ struct Crossing {
 
 class RunPlay : public MiniGame {
  public:
-  RunPlay(const rt::ClipRef& root, rt::SoundRef pass, rt::SoundRef hit, std::function<void()> onWin)
-      : board_(root ? root->child<rt::Clip>("runMc") : nullptr),
-        pass_(std::move(pass)),
-        hit_(std::move(hit)),
-        onWin_(std::move(onWin)) {}
+  using MiniGame::MiniGame;
 
-  void start() {
+  void start() override {
     begin();
-    if (!board_) return;
-    for (int i = 0; i < kTiles; ++i) tiles_.push_back(board_->getChildByName("b_" + std::to_string(i)));
-    arrow_ = board_->child<rt::Clip>("sageata");
-    dorbo_ = board_->child<rt::Clip>("dorbo");
-    obstacles_[0].clip = board_->child<rt::Clip>("piatra");
+    if (!board()) return;
+    for (int i = 0; i < kTiles; ++i) tiles_.push_back(board()->getChildByName("b_" + std::to_string(i)));
+    arrow_ = board()->child<rt::Clip>("sageata");
+    dorbo_ = board()->child<rt::Clip>("dorbo");
+    obstacles_[0].clip = board()->child<rt::Clip>("piatra");
     obstacles_[0].needs = kJumping;
-    obstacles_[1].clip = board_->child<rt::Clip>("albina");
+    obstacles_[1].clip = board()->child<rt::Clip>("albina");
     obstacles_[1].needs = kDucking;
     if (arrow_) {
       arrow_->setVisible(false);
@@ -62,8 +58,8 @@ class RunPlay : public MiniGame {
   void arm() {
     if (arrow_) arrow_->setVisible(true);
     everyFrame("step", [this] { step(); });
-    listen(board_, rt::ev::kPointerDown, [this](rt::Event&) { pressed(); });
-    listen(board_, rt::ev::kPointerUp, [this](rt::Event&) {
+    listen(board(), rt::ev::kPointerDown, [this](rt::Event&) { pressed(); });
+    listen(board(), rt::ev::kPointerUp, [this](rt::Event&) {
       if (dorbo_ && dorbo_->currentFrame() == kDucking) dorbo_->gotoAndStop(kRunning);
     });
     obstacles_[kStone].looks = 5;
@@ -149,7 +145,7 @@ class RunPlay : public MiniGame {
       o.hit = true;
       for (auto& mark : marks())
         if (mark && mark->currentFrame() == 2) star(mark, true);
-      playOnce(hit_, [this](rt::Event&) {
+      playBad([this](rt::Event&) {
         for (auto& mark : marks()) {
           if (!mark) continue;
           mark->gotoAndStop(1);
@@ -164,7 +160,7 @@ class RunPlay : public MiniGame {
     const int claimed = series_++;
     const rt::ClipRef mark = marks()[claimed];
     star(mark, true);
-    playOnce(pass_, [this, mark, claimed](rt::Event&) {
+    playGood([this, mark, claimed](rt::Event&) {
       star(mark, false);
       if (mark) mark->gotoAndStop(2);
       if (claimed == kMarks - 1) finale();
@@ -173,7 +169,7 @@ class RunPlay : public MiniGame {
 
   std::vector<rt::ClipRef> marks() const {
     std::vector<rt::ClipRef> m;
-    for (int i = 0; i < kMarks; ++i) m.push_back(board_->child<rt::Clip>("v_" + std::to_string(i)));
+    for (int i = 0; i < kMarks; ++i) m.push_back(board()->child<rt::Clip>("v_" + std::to_string(i)));
     return m;
   }
 
@@ -186,8 +182,8 @@ class RunPlay : public MiniGame {
     if (arrow_) arrow_->setVisible(false);
     if (auto bee = obstacles_[kBee].clip) bee->setY(kBeeGone);
     stopFrame("step");
-    unlisten(board_, rt::ev::kPointerDown);
-    unlisten(board_, rt::ev::kPointerUp);
+    unlisten(board(), rt::ev::kPointerDown);
+    unlisten(board(), rt::ev::kPointerUp);
     for (auto& o : obstacles_) {
       if (o.wait) o.wait->cancel();
       if (o.crossing) o.crossing->kill();
@@ -198,18 +194,11 @@ class RunPlay : public MiniGame {
             for (auto& tile : tiles_)
               if (tile) tile->setVisible(false);
             dorbo_->setVisible(false);
-            listen(board_, kTrampolineDone, [this](rt::Event&) {
-              auto win = onWin_;
-              end();
-              if (win) win();
-            });
-            board_->gotoAndStop(2);
+            listen(board(), kTrampolineDone, [this](rt::Event&) { won(); });
+            board()->gotoAndStop(2);
           }});
   }
 
-  rt::ClipRef board_;
-  rt::SoundRef pass_, hit_;
-  std::function<void()> onWin_;
   std::vector<rt::NodeRef> tiles_;
   rt::NodeRef last_;  // the tile moved last
   rt::ClipRef arrow_, dorbo_;
@@ -220,9 +209,8 @@ class RunPlay : public MiniGame {
 };
 
 runGameAs::runGameAs(const rt::ClipRef& root, rt::SoundRef passSound, rt::SoundRef hitSound,
-                     std::function<void()> onWin)
-    : s_(std::make_shared<RunPlay>(root, std::move(passSound), std::move(hitSound), std::move(onWin))) {
-  s_->start();
+                     std::function<void()> onWin) {
+  play(std::make_shared<RunPlay>(root, "runMc", std::move(onWin), std::move(passSound), std::move(hitSound)));
 }
 
 }  // namespace minigames

@@ -15,21 +15,16 @@
 #include <functional>
 #include <memory>
 
+#include "reusables/minigames/MiniGame.h"
 #include "runtime/clip.h"
 #include "runtime/sound.h"
 
 namespace minigames {
 
-class RunPlay;
-
-class runGameAs {
+class runGameAs : public GameHandle {
  public:
   // Starts at once; `onWin` is called when the board's trampoline jump raises "gataSageata".
-  runGameAs(const rt::ClipRef& root, rt::SoundRef passSound, rt::SoundRef hitSound,
-            std::function<void()> onWin);
-
- private:
-  std::shared_ptr<RunPlay> s_;
+  runGameAs(const rt::ClipRef& root, rt::SoundRef passSound, rt::SoundRef hitSound, std::function<void()> onWin);
 };
 
 }  // namespace minigames

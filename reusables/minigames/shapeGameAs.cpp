@@ -17,16 +17,13 @@ class ShapePlay : public MiniGame {
  public:
   ShapePlay(const rt::ClipRef& root, rt::SoundRef right, rt::SoundRef wrong,
             std::function<void()> onLose, std::function<void()> onWin)
-      : board_(root ? root->child<rt::Clip>("shapeMc") : nullptr),
-        right_(std::move(right)),
-        wrong_(std::move(wrong)),
-        onLose_(std::move(onLose)),
-        onWin_(std::move(onWin)) {
+      : MiniGame(root, "shapeMc", std::move(onWin), std::move(right), std::move(wrong)),
+        onLose_(std::move(onLose)) {
     for (int i = 0; i < kShapes; ++i)
-      shapes_.push_back(board_ ? board_->child<rt::Clip>("drag_" + std::to_string(i)) : nullptr);
+      shapes_.push_back(board() ? board()->child<rt::Clip>("drag_" + std::to_string(i)) : nullptr);
   }
 
-  void start() {
+  void start() override {
     begin();
     deal();
     for (int i = 0; i < kShapes; ++i)
@@ -39,10 +36,10 @@ class ShapePlay : public MiniGame {
     wrongDrops_ = 0;
     filled_ = 0;
     for (int m = 0; m < kMarks; ++m)
-      if (auto mark = board_ ? board_->child<rt::Clip>("v_" + std::to_string(m)) : nullptr)
+      if (auto mark = board() ? board()->child<rt::Clip>("v_" + std::to_string(m)) : nullptr)
         mark->gotoAndStop(1);
     const int level = toolkit::VarClass::_nivDif;
-    auto forme = board_ ? board_->child<rt::Clip>("forme") : nullptr;
+    auto forme = board() ? board()->child<rt::Clip>("forme") : nullptr;
     if (!forme) return;
     forme->gotoAndStop(level + 1);
     for (int k = 0;; ++k) {
@@ -59,19 +56,12 @@ class ShapePlay : public MiniGame {
 
   // Every shape answers a press (the releases are heard all along).
   void arm() {
-    for (int i = 0; i < kShapes; ++i) {
-      if (!shapes_[i]) continue;
-      listen(shapes_[i], rt::ev::kPointerDown, [this, i](rt::Event&) { pressed(i); });
-      shapes_[i]->setHandCursor(true);
-    }
+    for (int i = 0; i < kShapes; ++i)
+      answer(shapes_[i], rt::ev::kPointerDown, [this, i](rt::Event&) { pressed(i); });
   }
 
   void disarmPresses() {
-    for (auto& s : shapes_) {
-      if (!s) continue;
-      unlisten(s, rt::ev::kPointerDown);
-      s->setHandCursor(false);
-    }
+    for (auto& s : shapes_) silence(s, rt::ev::kPointerDown);
   }
 
   void pressed(int i) {
@@ -111,19 +101,19 @@ class ShapePlay : public MiniGame {
       shape->setVisible(false);
       auto fill = fillOf(target);
       if (fill) fill->gotoAndStop(2);
-      playOnce(right_, [this, fill](rt::Event&) {
+      playGood([this, fill](rt::Event&) {
         if (fill) fill->gotoAndStop(3);
         if (++filled_ < static_cast<int>(targets_.size())) {
           arm();
           return;
         }
-        finish(onWin_);
+        won();
       });
       return;
     }
     const int m = wrongDrops_;
-    if (auto mark = board_->child<rt::Clip>("v_" + std::to_string(m))) mark->gotoAndStop(2);
-    playOnce(wrong_, [this, m](rt::Event&) {
+    if (auto mark = board()->child<rt::Clip>("v_" + std::to_string(m))) mark->gotoAndStop(2);
+    playBad([this, m](rt::Event&) {
       if (m < kMarks - 1) {
         ++wrongDrops_;
         arm();
@@ -133,15 +123,7 @@ class ShapePlay : public MiniGame {
     });
   }
 
-  void finish(const std::function<void()>& callback) {
-    auto fn = callback;
-    end();
-    if (fn) fn();
-  }
-
-  rt::ClipRef board_;
-  rt::SoundRef right_, wrong_;
-  std::function<void()> onLose_, onWin_;
+  std::function<void()> onLose_;
   std::vector<rt::ClipRef> shapes_;
   std::vector<rt::ClipRef> targets_;
   int wrongDrops_ = 0;
@@ -151,10 +133,9 @@ class ShapePlay : public MiniGame {
 };
 
 shapeGameAs::shapeGameAs(const rt::ClipRef& root, rt::SoundRef rightSound, rt::SoundRef wrongSound,
-                         std::function<void()> onLose, std::function<void()> onWin)
-    : s_(std::make_shared<ShapePlay>(root, std::move(rightSound), std::move(wrongSound),
-                                     std::move(onLose), std::move(onWin))) {
-  s_->start();
+                         std::function<void()> onLose, std::function<void()> onWin) {
+  play(std::make_shared<ShapePlay>(root, std::move(rightSound), std::move(wrongSound),
+                                     std::move(onLose), std::move(onWin)));
 }
 
 }  // namespace minigames

@@ -15,22 +15,18 @@
 #include <functional>
 #include <memory>
 
+#include "reusables/minigames/MiniGame.h"
 #include "runtime/clip.h"
 #include "runtime/sound.h"
 
 namespace minigames {
 
-class ShapePlay;
-
-class shapeGameAs {
+class shapeGameAs : public GameHandle {
  public:
   // Deals and arms at once. `onLose` is called when the wrong sound of the third wrong drop has
   // ended, `onWin` when the right sound of the last outline has ended.
   shapeGameAs(const rt::ClipRef& root, rt::SoundRef rightSound, rt::SoundRef wrongSound,
               std::function<void()> onLose, std::function<void()> onWin);
-
- private:
-  std::shared_ptr<ShapePlay> s_;
 };
 
 }  // namespace minigames

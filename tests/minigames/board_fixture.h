@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,17 @@ class BoardTest : public test_support::FreshRun {
     r->gotoAndStop(frame);
     return r;
   }
+  // The root on the board frame, fresh, with the game's difficulty at `level`.
+  rt::ClipRef onBoardAt(int level, int frame = 2) {
+    toolkit::VarClass::_nivDif = level;
+    return onBoard(frame);
+  }
+  // Sounds of these classes last so many ms.
+  void lengths(std::initializer_list<std::pair<const char*, double>> classes) {
+    for (const auto& [cls, ms] : classes) R.sound().overrideLength(cls, ms);
+  }
+  static rt::SoundRef sound(const char* cls) { return rt::Sound::fromLibrary(cls); }
+
   template <class T = rt::Clip>
   std::shared_ptr<T> at(const std::string& path) const {
     return std::dynamic_pointer_cast<T>(h.node(path));

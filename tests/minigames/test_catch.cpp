@@ -22,14 +22,12 @@ std::vector<double> keepOrder(int n) {
 class Catch : public BoardTest {
  protected:
   explicit Catch(bool school) : BoardTest(school ? "board_catch_school" : "board_catch_gold"), school(school) {
-    R.sound().overrideLength("soundG", 500);
-    R.sound().overrideLength("beep_click", 300);
+    lengths({{"soundG", 500}, {"beep_click", 300}});
     for (int n = 1; n <= 10; ++n) R.sound().overrideLength("jn" + std::to_string(n), 400);
   }
 
   void start(int level) {
-    toolkit::VarClass::_nivDif = level;
-    auto root = onBoard();
+    auto root = onBoardAt(level);
     board = root->child<rt::Clip>("gameMc");
     carrier = board->child<rt::Clip>(school ? "cos" : "vagon");
     auto won = [this] { ++wins; };
@@ -112,41 +110,43 @@ class SchoolCatch : public Catch {
   SchoolCatch() : Catch(true) {}
 };
 
-TEST_F(GoldCatch, TiltMovesTheCartSeventyTimesTheReadingAndNoFurtherThanItsLimits) {
+// A reading of a g moves the carrier a x its factor to the left a tick, within its limits.
+struct TiltRow {
+  bool school;
+  double factor, left, right;
+};
+
+class Tilt : public Catch, public ::testing::WithParamInterface<TiltRow> {
+ protected:
+  Tilt() : Catch(GetParam().school) {}
+};
+
+TEST_P(Tilt, MovesTheCarrierByItsFactorWithinItsLimits) {
+  const TiltRow& row = GetParam();
   start(1);
   const double x0 = carrier->x();
   h.tilt(0.1);
   h.ticks(1);
-  EXPECT_NEAR(carrier->x(), x0 - 7, 1e-9);
+  EXPECT_NEAR(carrier->x(), x0 - 0.1 * row.factor, 1e-9);
   h.tilt(-0.1);
   h.ticks(2);
-  EXPECT_NEAR(carrier->x(), x0 + 7, 1e-9);
+  EXPECT_NEAR(carrier->x(), x0 + 0.1 * row.factor, 1e-9);
   h.tilt(1);
   h.ticks(60);
-  EXPECT_EQ(carrier->x(), -360);
+  EXPECT_EQ(carrier->x(), row.left);
   h.tilt(-1);
   h.ticks(60);
-  EXPECT_EQ(carrier->x(), 320);
-  // The arrow keys of the emulated source: 0.3 g, 21 px a tick.
+  EXPECT_EQ(carrier->x(), row.right);
+  // The arrow keys of the emulated source: 0.3 g.
   h.tiltOff();
   h.arrowKeys(true, false);
   h.ticks(1);
-  EXPECT_NEAR(carrier->x(), 299, 1e-9);
+  EXPECT_NEAR(carrier->x(), row.right - 0.3 * row.factor, 1e-9);
 }
 
-TEST_F(SchoolCatch, TiltMovesTheBasketAHundredTimesTheReadingAndNoFurtherThanItsLimits) {
-  start(1);
-  const double x0 = carrier->x();
-  h.tilt(0.1);
-  h.ticks(1);
-  EXPECT_NEAR(carrier->x(), x0 - 10, 1e-9);
-  h.tilt(1);
-  h.ticks(60);
-  EXPECT_EQ(carrier->x(), -330);
-  h.tilt(-1);
-  h.ticks(60);
-  EXPECT_EQ(carrier->x(), 340);
-}
+INSTANTIATE_TEST_SUITE_P(Catch, Tilt,
+                         ::testing::Values(TiltRow{false, 70, -360, 320}, TiltRow{true, 100, -330, 340}),
+                         [](const auto& info) { return info.param.school ? "SchoolBasket" : "GoldCart"; });
 
 // The first drop after 500 ms, the next after the interval; a missed object reaches y 380 after
 // the fall time, then vanishes and goes home.

@@ -15,17 +15,10 @@ const std::map<int, int> kKindOfStripY = {{170, 1}, {65, 2}, {-45, 3}, {-155, 4}
 
 class Hide : public BoardTest {
  protected:
-  Hide() : BoardTest("board_hide") {
-    R.sound().overrideLength("j8_2", 1000);
-    R.sound().overrideLength("beep_click", 300);
-    R.sound().overrideLength("soundG", 500);
-  }
+  Hide() : BoardTest("board_hide") { lengths({{"j8_2", 1000}, {"beep_click", 300}, {"soundG", 500}}); }
 
   void start(int level) {
-    toolkit::VarClass::_nivDif = level;
-    auto root = onBoard();
-    game = std::make_unique<hideGame>(root, rt::Sound::fromLibrary("beep_click"),
-                                      rt::Sound::fromLibrary("soundG"), win.fn());
+    game = std::make_unique<hideGame>(onBoardAt(level), sound("beep_click"), sound("soundG"), win.fn());
   }
   static std::string ob(int i) { return "root.hideMc.ob_" + std::to_string(i); }
   static std::string gr(int i) { return "root.hideMc.gr_" + std::to_string(i); }

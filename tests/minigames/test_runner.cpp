@@ -14,20 +14,15 @@ constexpr double kLine = 240;  // the board's y 0 on the stage
 
 class Runner : public BoardTest {
  protected:
-  Runner() : BoardTest("board_runner") {
-    R.sound().overrideLength("run_pass", 300);
-    R.sound().overrideLength("run_hit", 300);
-  }
+  Runner() : BoardTest("board_runner") { lengths({{"run_pass", 300}, {"run_hit", 300}}); }
 
   void start(int level) {
-    toolkit::VarClass::_nivDif = level;
-    auto root = onBoard();
+    auto root = onBoardAt(level);
     board = root->child<rt::Clip>("runMc");
     dorbo = board->child<rt::Clip>("dorbo");
     stone = board->child<rt::Clip>("piatra");
     bee = board->child<rt::Clip>("albina");
-    game = std::make_unique<runGameAs>(root, rt::Sound::fromLibrary("run_pass"),
-                                       rt::Sound::fromLibrary("run_hit"), win.fn());
+    game = std::make_unique<runGameAs>(root, sound("run_pass"), sound("run_hit"), win.fn());
   }
   int mark(int m) const { return frame("root.runMc.v_" + std::to_string(m)); }
   double star(int m) const { return h.alpha("root.runMc.v_" + std::to_string(m) + ".stea").value(); }

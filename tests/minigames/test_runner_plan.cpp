@@ -37,52 +37,40 @@ TEST_F(RunnerPlan, DISABLED_WriteTheScript) {
   auto stone = board->child<rt::Clip>("piatra");
   auto bee = board->child<rt::Clip>("albina");
   int idle = 0;
-  auto act = [&](const std::string& line) {
+  // One pointer input at (kX, y), played and written down; the ticks since the last one first.
+  auto point = [&](const std::string& verb, double y) {
     if (idle) s << "ticks " << idle << "\n";
     idle = 0;
-    s << line << "\n";
+    s << verb << " " << static_cast<int>(kX) << " " << static_cast<int>(y) << "\n";
+    if (verb == "move") h.moveTo(kX, y);
+    if (verb == "pressAt") h.pressAt(kX, y);
+    if (verb == "releaseAt") h.releaseAt(kX, y);
   };
-  auto box = [](const rt::ClipRef& c) { return c->getBounds(nullptr); };
-  act("move " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kUp)));
-  h.moveTo(kX, kUp);
+  point("move", kUp);
   bool ducking = false;
   for (int t = 0; t < 60 * 90 && !h.shown("root.hostResult").value_or(false); ++t) {
-    if (!dorbo->onStage()) {  // the finale
+    const bool running = dorbo->onStage() && dorbo->currentFrame() == 1;  // not in the finale
+    const rt::Rect me = dorbo->getChildByName("hitMc")->getBounds(nullptr);
+    const rt::Rect st = stone->getBounds(nullptr), b = bee->getBounds(nullptr);
+    // A stone coming from the right, its left edge a step or two from Dorbo: jump now.
+    const bool stoneNear = running && st.left() > me.right() && st.left() - me.right() < 5;
+    // A bee coming from the left, close or over him, and not yet past where he stands again.
+    const bool beeNear = dorbo->onStage() && b.right() > me.left() - 12 && b.left() < kX + 16;
+    if (beeNear && !ducking && running) {
+      point("move", kDown);
+      point("pressAt", kDown);
+      ducking = true;
+    } else if (ducking && !beeNear) {
+      point("releaseAt", kDown);
+      point("move", kUp);
+      ducking = false;
+    } else if (stoneNear && !ducking) {
+      point("pressAt", kUp);
+      point("releaseAt", kUp);
+    } else {
       h.ticks(1);
       ++idle;
-      continue;
     }
-    const rt::Rect me = dorbo->getChildByName("hitMc")->getBounds(nullptr);
-    const rt::Rect st = box(stone), b = box(bee);
-    // A stone coming from the right, its left edge a step or two from Dorbo: jump now.
-    const bool stoneNear = st.left() > me.right() && st.left() - me.right() < 5 && dorbo->currentFrame() == 1;
-    // A bee coming from the left, close or over him, and not yet past where he stands again.
-    const bool beeNear = b.right() > me.left() - 12 && b.left() < kX + 16;
-    if (beeNear && !ducking && dorbo->currentFrame() == 1) {
-      act("move " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kDown)));
-      h.moveTo(kX, kDown);
-      act("pressAt " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kDown)));
-      h.pressAt(kX, kDown);
-      ducking = true;
-      continue;
-    }
-    if (ducking && !beeNear) {
-      act("releaseAt " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kDown)));
-      h.releaseAt(kX, kDown);
-      act("move " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kUp)));
-      h.moveTo(kX, kUp);
-      ducking = false;
-      continue;
-    }
-    if (stoneNear && !ducking) {
-      act("pressAt " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kUp)));
-      h.pressAt(kX, kUp);
-      act("releaseAt " + std::to_string(static_cast<int>(kX)) + " " + std::to_string(static_cast<int>(kUp)));
-      h.releaseAt(kX, kUp);
-      continue;
-    }
-    h.ticks(1);
-    ++idle;
   }
   if (idle) s << "ticks " << idle << "\n";
   ASSERT_EQ(h.text("root.hostResult.txtResult").value_or(""), "You did it!");

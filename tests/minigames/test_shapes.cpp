@@ -12,16 +12,11 @@ namespace {
 
 class Shapes : public BoardTest {
  protected:
-  Shapes() : BoardTest("board_shapes") {
-    R.sound().overrideLength("beep_click", 400);
-    R.sound().overrideLength("soundG", 600);
-  }
+  Shapes() : BoardTest("board_shapes") { lengths({{"beep_click", 400}, {"soundG", 600}}); }
 
   void start(int level) {
-    toolkit::VarClass::_nivDif = level;
-    auto root = onBoard();
-    game = std::make_unique<shapeGameAs>(root, rt::Sound::fromLibrary("beep_click"),
-                                         rt::Sound::fromLibrary("soundG"), lose.fn(), win.fn());
+    game = std::make_unique<shapeGameAs>(onBoardAt(level), sound("beep_click"), sound("soundG"), lose.fn(),
+                                         win.fn());
   }
   std::string target(int k) const {
     return "root.shapeMc.forme.drop_" + std::to_string(toolkit::VarClass::_nivDif) + std::to_string(k);

@@ -3,6 +3,7 @@
 #include "reusables/ButtonClass.h"
 #include "reusables/VarClass.h"
 #include "runtime/display.h"
+#include "runtime/library.h"
 #include "runtime/timer.h"
 #include "runtime/trace.h"
 
@@ -35,7 +36,22 @@ void setText(const rt::ClipRef& in, const std::string& path, const std::string& 
 BoardHost::BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame)
     : root_(root), texts_(std::move(texts)), boardFrame_(boardFrame) {
   toolkit::VarClass::_nivDif = 1;
+  readTexts();
   showMenu();
+}
+
+void BoardHost::readTexts() {
+  auto lib = rt::Library::current();
+  if (!lib || !lib->has("HostTexts")) return;
+  auto words = lib->create("HostTexts");
+  const std::pair<const char*, std::string*> fields[] = {
+      {"title", &texts_.title},       {"howTo", &texts_.howTo},   {"won", &texts_.won},
+      {"wonLine", &texts_.wonLine},   {"lost", &texts_.lost},     {"lostLine", &texts_.lostLine},
+      {"closed", &texts_.closed},     {"closedLine", &texts_.closedLine},
+      {"retry", &texts_.retry},       {"retryLine", &texts_.retryLine}};
+  for (const auto& [name, into] : fields)
+    if (auto t = words ? words->child<rt::TextField>(name) : nullptr; t && !t->text().empty())
+      *into = t->text();
 }
 
 BoardHost::~BoardHost() {
@@ -83,10 +99,14 @@ void BoardHost::disarmAll() {
   buttons_.clear();
 }
 
-void BoardHost::showMenu() {
+rt::ClipRef BoardHost::leaveResult() {
   disarmAll();
   if (resultDelay_) resultDelay_->cancel();
-  auto r = root();
+  return root();
+}
+
+void BoardHost::showMenu() {
+  auto r = leaveResult();
   if (!r) return;
   r->gotoAndStop(1);
   setText(r, "hostMenu.txtTitle", texts_.title);
@@ -114,12 +134,10 @@ void BoardHost::play() {
 }
 
 void BoardHost::restart() {
-  disarmAll();
-  if (resultDelay_) resultDelay_->cancel();
-  auto r = root();
-  if (!r) return;
-  r->gotoAndStop(1);
-  play();
+  if (auto r = leaveResult()) {
+    r->gotoAndStop(1);
+    play();
+  }
 }
 
 void BoardHost::report(Outcome o) {
@@ -160,6 +178,32 @@ void BoardHost::showResult(Outcome o) {
   setText(card, "txtLine", *line);
   arm("hostResult.btn_again", [this] { restart(); }, true, false);
   arm("hostResult.btn_menu", [this] { showMenu(); }, true, false);
+}
+
+namespace {
+// A board of the table: its start function makes the game.
+class TableHost : public BoardHost {
+ public:
+  TableHost(const rt::ClipRef& root, BoardStart start, int boardFrame)
+      : BoardHost(root, {}, boardFrame), start_(std::move(start)) {}
+
+ protected:
+  void startGame() override {
+    game_.reset();
+    game_ = start_(*this);
+  }
+
+ private:
+  BoardStart start_;
+  std::shared_ptr<void> game_;
+};
+}  // namespace
+
+bool registerBoard(const std::string& name, BoardStart start, int boardFrame) {
+  rt::registerModule(name, [start = std::move(start), boardFrame](const rt::ClipRef& clip) -> std::shared_ptr<void> {
+    return std::make_shared<TableHost>(clip, start, boardFrame);
+  });
+  return true;
 }
 
 }  // namespace minigames

@@ -12,8 +12,11 @@
 // board, after a moment on the board's last picture. Play again passes through frame 1 back to the board frame (a fresh board, as a
 // scene's retry does) and starts a new game; Choose level goes back to the host screen.
 //
-// A board's host derives from BoardHost, starts its game in startGame() with the callbacks
-// reportOn() gives, and registers itself as a module with registerBoardHost<T>("board_...").
+// A board is registered with registerBoard(): its module name and a function that starts its
+// game with the callbacks reportOn() gives (boards.cpp holds the table); its words are in its
+// module's library. A host that
+// needs more derives from BoardHost, starts its game in startGame() and registers itself with
+// registerBoardHost<T>("board_...").
 #pragma once
 #include <functional>
 #include <memory>
@@ -44,13 +47,28 @@ class BoardHost {
     std::string retry = "Time is up!", retryLine = "Try once more.";
   };
 
+  // The words of the host's module library, when it has them (a symbol `HostTexts` of text
+  // fields named as the members of Texts: `title`, `howTo`, `wonLine` ...), replace those given.
   BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame = 2);
   virtual ~BoardHost();
   BoardHost(const BoardHost&) = delete;
   BoardHost& operator=(const BoardHost&) = delete;
 
-  // The difficulty the next game starts with (toolkit::VarClass::_nivDif).
+  // The difficulty the next game starts with (VarClass::_nivDif).
   static int level();
+
+  // What a board's start uses. The root, on the board frame with a fresh board:
+  rt::ClipRef root() const { return root_.lock(); }
+  // a callback for the game that reports `o` (weakly bound: it does nothing once the host is
+  // gone);
+  std::function<void()> reportOn(Outcome o);
+  // the outcome shown over the board: at once when the game was closed, otherwise after a
+  // moment on the board's last picture;
+  void report(Outcome o);
+  // the clip at `path` (from the root) made a press button without hover frames and glow, as
+  // the episodes arm a board's exit button; it is disarmed with the host's own buttons when the
+  // result shows or a new game starts.
+  void armButton(const std::string& path, std::function<void()> action);
   // The outcomes reported so far in this run, latest last.
   int reports() const { return reports_; }
   bool lastOutcome(Outcome* o) const;
@@ -59,25 +77,17 @@ class BoardHost {
   // Starts the game; the root stands on the board frame with a fresh board.
   virtual void startGame() = 0;
 
-  // A callback for the game that reports `o` (weakly bound: it does nothing once the host is
-  // gone).
-  std::function<void()> reportOn(Outcome o);
-  // Shows the outcome over the board: at once when the game was closed, otherwise after a
-  // moment on the board's last picture.
-  void report(Outcome o);
   // A fresh board and a new game, at once.
   void restart();
-  // Makes the clip at `path` (from the root) a press button without hover frames and glow, as
-  // the episodes arm a board's exit button; it is disarmed with the host's own buttons when the
-  // result shows or a new game starts.
-  void armButton(const std::string& path, std::function<void()> action);
 
-  rt::ClipRef root() const { return root_.lock(); }
   int boardFrame() const { return boardFrame_; }
   // A weak token that callbacks hold to know the host still lives.
   std::weak_ptr<int> life() const { return life_; }
 
  private:
+  void readTexts();
+  // Leaves the result card (and a card still to come): the root, or null.
+  rt::ClipRef leaveResult();
   void showMenu();
   void showResult(Outcome o);
   void pick(int level);
@@ -100,5 +110,12 @@ template <class T>
 bool registerBoardHost(const std::string& name) {
   return rt::registerModuleClass<T>(name);
 }
+
+// Starts a board's game: the root stands on the board frame with a fresh board. Returns the
+// game's handle, which the host keeps until the next game.
+using BoardStart = std::function<std::shared_ptr<void>(BoardHost& host)>;
+// Registers the module `name` as the host of a board whose game `start` starts; its words are
+// the `HostTexts` of its library.
+bool registerBoard(const std::string& name, BoardStart start, int boardFrame = 2);
 
 }  // namespace minigames
