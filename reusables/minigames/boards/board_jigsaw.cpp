@@ -22,13 +22,7 @@ constexpr int kJigsawFrame = 10;
 class JigsawHost : public BoardHost {
  public:
   explicit JigsawHost(const rt::ClipRef& root)
-      : BoardHost(root,
-                  {.title = "Gold Mine Jigsaw",
-                   .howTo = "Drag every piece of the picture into its place before the clock runs out!",
-                   .wonLine = "The picture of the mine is whole again.",
-                   .retry = "Time is up!",
-                   .retryLine = "The clock was quicker. Try once more!"},
-                  kJigsawFrame) {}
+      : BoardHost(root, {}, kJigsawFrame) {}  // its words are the HostTexts of its library
 
  protected:
   void startGame() override {
