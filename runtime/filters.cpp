@@ -23,30 +23,6 @@ int reach(double width) {
   return static_cast<int>(std::ceil((width - 1) / 2 - 1e-9));
 }
 
-// A box blur of a (possibly fractional) width along one line, transparent beyond both ends.
-// The window is centred: whole pixels within (width - 1) / 2 on each side and the fraction left
-// over on the two next pixels, so even widths stay symmetric.
-void blurLine(float* line, int n, double width, std::vector<double>& prefix, std::vector<float>& out) {
-  double r = (width - 1) / 2;
-  int whole = static_cast<int>(std::floor(r));
-  double frac = r - whole;
-  prefix.resize(n + 1);
-  out.resize(n);
-  prefix[0] = 0;
-  for (int i = 0; i < n; ++i) prefix[i + 1] = prefix[i] + line[i];
-  double inv = 1.0 / width;
-  for (int x = 0; x < n; ++x) {
-    int lo = x - whole, hi = x + whole;
-    double sum = prefix[std::clamp(hi + 1, 0, n)] - prefix[std::clamp(lo, 0, n)];
-    if (frac > 0) {
-      if (lo - 1 >= 0 && lo - 1 < n) sum += frac * line[lo - 1];
-      if (hi + 1 >= 0 && hi + 1 < n) sum += frac * line[hi + 1];
-    }
-    out[x] = static_cast<float>(sum * inv);
-  }
-  std::copy(out.begin(), out.end(), line);
-}
-
 struct Image {
   unsigned char* data;
   int w, h, stride;
@@ -110,31 +86,55 @@ void composite(unsigned char* p, const Rgb& c, double la, bool inner, bool knock
   store(p, o);
 }
 
+// A pixel the layer leaves exactly as it is: where the layer has no coverage, inside an
+// opaque pixel for an outer layer and outside the source for an inner one (unless knockout).
+bool untouched(const unsigned char* p, double la, bool inner, bool knockout) {
+  if (knockout) return false;
+  if (la <= 0) return true;
+  return inner ? p[3] == 0 : p[3] == 255;
+}
+
 void applyGlow(const Image& im, const Filter& f) {
   std::vector<float> b = alphaPlane(im);
   boxBlur(b, im.w, im.h, f.blurX, f.blurY, passesOf(f));
   Rgb c = rgbOf(f.color);
   double ca = clamp01(f.alpha);
   for (int y = 0; y < im.h; ++y) {
+    const float* row = &b[static_cast<size_t>(y) * im.w];
     for (int x = 0; x < im.w; ++x) {
-      double v = b[static_cast<size_t>(y) * im.w + x];
+      double v = row[x];
       double la = ca * clamp01((f.inner ? 1 - v : v) * f.strength);
-      composite(im.px(x, y), c, la, f.inner, f.knockout);
+      unsigned char* p = im.px(x, y);
+      if (untouched(p, la, f.inner, f.knockout)) continue;
+      composite(p, c, la, f.inner, f.knockout);
     }
   }
 }
 
-// Bilinear sample of a plane, transparent outside.
-double sample(const std::vector<float>& p, int w, int h, double x, double y) {
-  int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-  double fx = x - x0, fy = y - y0;
-  auto at = [&](int xx, int yy) -> double {
-    if (xx < 0 || yy < 0 || xx >= w || yy >= h) return 0;
-    return p[static_cast<size_t>(yy) * w + xx];
-  };
-  return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
-         (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
-}
+// Bilinear samples of a plane at one fixed offset from every pixel, transparent outside: the
+// offset's whole part and its weights are the same for all pixels.
+struct Shifted {
+  const std::vector<float>& p;
+  int w, h, ox, oy;
+  double fx, fy;
+  Shifted(const std::vector<float>& plane, int w_, int h_, double dx, double dy)
+      : p(plane), w(w_), h(h_), ox(static_cast<int>(std::floor(dx))), oy(static_cast<int>(std::floor(dy))),
+        fx(dx - std::floor(dx)), fy(dy - std::floor(dy)) {}
+  double at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+    return p[static_cast<size_t>(y) * w + x];
+  }
+  double operator()(int x, int y) const {
+    int x0 = x + ox, y0 = y + oy;
+    if (x0 >= 0 && y0 >= 0 && x0 + 1 < w && y0 + 1 < h) {
+      const float* r0 = &p[static_cast<size_t>(y0) * w + x0];
+      const float* r1 = r0 + w;
+      return (r0[0] * (1 - fx) + r0[1] * fx) * (1 - fy) + (r1[0] * (1 - fx) + r1[1] * fx) * fy;
+    }
+    return (at(x0, y0) * (1 - fx) + at(x0 + 1, y0) * fx) * (1 - fy) +
+           (at(x0, y0 + 1) * (1 - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+  }
+};
 
 void applyBevel(const Image& im, const Filter& f) {
   std::vector<float> b = alphaPlane(im);
@@ -143,19 +143,68 @@ void applyBevel(const Image& im, const Filter& f) {
   double dx = std::cos(rad) * f.distance, dy = std::sin(rad) * f.distance;
   Rgb hi = rgbOf(f.highlight), sh = rgbOf(f.shadow);
   double hiA = clamp01(f.highlightAlpha), shA = clamp01(f.shadowAlpha);
+  const Shifted ahead(b, im.w, im.h, dx, dy), behind(b, im.w, im.h, -dx, -dy);
   for (int y = 0; y < im.h; ++y) {
     for (int x = 0; x < im.w; ++x) {
+      unsigned char* p = im.px(x, y);
+      // Nothing of an inner bevel shows outside the source.
+      if (f.inner && !f.knockout && p[3] == 0) continue;
       // The light side: where the alpha a step towards `angle` exceeds the alpha a step back.
-      double plus = sample(b, im.w, im.h, x + dx, y + dy);
-      double minus = sample(b, im.w, im.h, x - dx, y - dy);
-      double d = plus - minus;
-      if (d > 0) {
-        composite(im.px(x, y), hi, hiA * clamp01(d * f.strength), f.inner, f.knockout);
-      } else {
-        composite(im.px(x, y), sh, shA * clamp01(-d * f.strength), f.inner, f.knockout);
-      }
+      double d = ahead(x, y) - behind(x, y);
+      double la = d > 0 ? hiA * clamp01(d * f.strength) : shA * clamp01(-d * f.strength);
+      if (untouched(p, la, f.inner, f.knockout)) continue;
+      composite(p, d > 0 ? hi : sh, la, f.inner, f.knockout);
     }
   }
+}
+
+// One box blur of width `width` down every column of a w by h plane at once: a running sum of
+// whole rows, rows entering below and leaving above as the window moves down, and the
+// fraction of the width on the two rows just outside it. Transparent beyond the ends.
+void blurColumns(std::vector<float>& plane, int w, int h, double width) {
+  thread_local std::vector<double> window;
+  thread_local std::vector<float> src, zeros;
+  const size_t W = static_cast<size_t>(w);
+  double r = (width - 1) / 2;
+  int whole = static_cast<int>(std::floor(r));
+  const double frac = r - whole, inv = 1.0 / width;
+  src.assign(plane.begin(), plane.end());
+  window.assign(W, 0.0);
+  zeros.assign(W, 0.f);
+  // Rows beyond the plane are transparent.
+  auto rowOf = [&](int y) -> const float* {
+    return y >= 0 && y < h ? &src[static_cast<size_t>(y) * W] : zeros.data();
+  };
+  // Runs body(x) for every x, in blocks of eight the compiler can turn into vector code.
+  auto each = [W](auto&& body) {
+    size_t x = 0;
+    for (; x + 8 <= W; x += 8)
+      for (size_t k = 0; k < 8; ++k) body(x + k);
+    for (; x < W; ++x) body(x);
+  };
+  double* win = window.data();
+  for (int y = 0; y <= std::min(whole, h - 1); ++y) {
+    const float* row = rowOf(y);
+    each([&](size_t x) { win[x] += row[x]; });
+  }
+  for (int y = 0; y < h; ++y) {
+    float* o = &plane[static_cast<size_t>(y) * W];
+    const float* before = frac > 0 ? rowOf(y - whole - 1) : zeros.data();
+    const float* after = frac > 0 ? rowOf(y + whole + 1) : zeros.data();
+    const float* in = rowOf(y + whole + 1);
+    const float* leave = rowOf(y - whole);
+    each([&](size_t x) {
+      o[x] = static_cast<float>((win[x] + frac * before[x] + frac * after[x]) * inv);
+      win[x] += in[x];
+      win[x] -= leave[x];
+    });
+  }
+}
+
+void transpose(const std::vector<float>& in, int w, int h, std::vector<float>& out) {
+  out.resize(in.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(x) * h + y] = in[static_cast<size_t>(y) * w + x];
 }
 
 }  // namespace
@@ -163,41 +212,16 @@ void applyBevel(const Image& im, const Filter& f) {
 void boxBlur(std::vector<float>& plane, int w, int h, double blurX, double blurY, int passes) {
   blurX = std::min(blurX, kMaxBlur);
   blurY = std::min(blurY, kMaxBlur);
-  std::vector<double> prefix, colPrefix;
-  std::vector<float> out;
+  // Rows are blurred as the columns of the transposed plane: the same window, with no long
+  // chain of sums along a row. Scratch space is kept between calls.
+  thread_local std::vector<float> turned;
   for (int pass = 0; pass < passes; ++pass) {
     if (blurX > 1) {
-      for (int y = 0; y < h; ++y) blurLine(plane.data() + static_cast<size_t>(y) * w, w, blurX, prefix, out);
+      transpose(plane, w, h, turned);
+      blurColumns(turned, h, w, blurX);
+      transpose(turned, h, w, plane);
     }
-    if (blurY > 1) {
-      // The same window down every column at once, row by row (sums of whole rows).
-      double r = (blurY - 1) / 2;
-      int whole = static_cast<int>(std::floor(r));
-      double frac = r - whole, inv = 1.0 / blurY;
-      size_t W = static_cast<size_t>(w);
-      colPrefix.assign((static_cast<size_t>(h) + 1) * W, 0.0);
-      for (int y = 0; y < h; ++y) {
-        const double* up = &colPrefix[static_cast<size_t>(y) * W];
-        double* down = &colPrefix[static_cast<size_t>(y + 1) * W];
-        const float* row = &plane[static_cast<size_t>(y) * W];
-        for (size_t x = 0; x < W; ++x) down[x] = up[x] + row[x];
-      }
-      std::vector<float> src(plane);
-      for (int y = 0; y < h; ++y) {
-        int lo = std::clamp(y - whole, 0, h), hi = std::clamp(y + whole + 1, 0, h);
-        const double* a = &colPrefix[static_cast<size_t>(lo) * W];
-        const double* b = &colPrefix[static_cast<size_t>(hi) * W];
-        float* o = &plane[static_cast<size_t>(y) * W];
-        const float* before = (frac > 0 && y - whole - 1 >= 0) ? &src[static_cast<size_t>(y - whole - 1) * W] : nullptr;
-        const float* after = (frac > 0 && y + whole + 1 < h) ? &src[static_cast<size_t>(y + whole + 1) * W] : nullptr;
-        for (size_t x = 0; x < W; ++x) {
-          double sum = b[x] - a[x];
-          if (before) sum += frac * before[x];
-          if (after) sum += frac * after[x];
-          o[x] = static_cast<float>(sum * inv);
-        }
-      }
-    }
+    if (blurY > 1) blurColumns(plane, w, h, blurY);
   }
 }
 
