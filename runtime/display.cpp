@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/render_detail.h"
 #include "runtime/surface.h"
 #include "runtime/trace.h"
 
@@ -520,19 +521,11 @@ bool Graphics::fillContains(Point p) const {
 
 // ---------------------------------------------------------------- leaves
 
-namespace {
-Art::CoverageFn& artCoverage() {
-  static Art::CoverageFn fn = nullptr;
-  return fn;
-}
-}  // namespace
-
-void Art::setCoverageTest(CoverageFn fn) { artCoverage() = fn; }
-
+// Art is hit where its own raster has any alpha, with or without a renderer on screen, so a
+// headless run taps exactly what the window would.
 bool Art::coversLocal(Point p) const {
   if (!box_.contains(p.x, p.y)) return false;
-  if (auto fn = artCoverage()) return fn(*this, p);
-  return true;
+  return render_detail::artCoverage(*this, p);
 }
 
 TextField::TextField(Rect box, TextStyle style, std::string text)

@@ -342,9 +342,6 @@ class Art : public DisplayObject {
   Rect box() const { return box_; }
   Rect contentBounds() const override { return box_; }
   bool coversLocal(Point p) const override;
-  // The renderer installs the real coverage test (alpha of the rasterised art).
-  using CoverageFn = bool (*)(const Art&, Point);
-  static void setCoverageTest(CoverageFn fn);
 
  private:
   std::string file_;

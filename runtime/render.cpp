@@ -303,15 +303,12 @@ std::vector<Renderer*>& liveRenderers() {
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   Fonts::get().useRun();
-  Art::setCoverageTest(&artCoverage);
   liveRenderers().push_back(this);
 }
 
 Renderer::~Renderer() {
   auto& live = liveRenderers();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
-  // Without a renderer, art is hit on its box again.
-  if (live.empty()) Art::setCoverageTest(nullptr);
 }
 
 Renderer* Renderer::current() {
