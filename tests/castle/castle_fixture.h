@@ -70,7 +70,7 @@ class CastleRun : public test_support::FreshRun {
     return scene;
   }
 
-  rt::ClipRef clip(const std::string& path) const { return h->clip("root." + path); }
+  rt::ClipRef clip(const std::string& path) const { return h->clip(path.empty() ? "root" : "root." + path); }
   int frameOf(const std::string& path) const { return h->frame("root." + path).value_or(-1); }
   int rootFrame() const { return h->frame("root").value_or(-1); }
   bool shown(const std::string& path) const { return h->visible("root." + path).value_or(false); }

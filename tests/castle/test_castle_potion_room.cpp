@@ -137,3 +137,50 @@ TEST_F(CastlePotionRoom, TheSpotTheDifferenceSolvedDuringATimeOutStaysSolved) {
 }
 
 }  // namespace
+
+namespace {
+
+class CastleHint : public CastlePotionRoom {
+ protected:
+  // Taps the button of the hint's pop-up on the root.
+  void confirmVideo() {
+    rt::ClipRef yes;
+    for (auto& c : clip("")->children())
+      if (auto pop = std::dynamic_pointer_cast<rt::Clip>(c))
+        if (auto b = pop->child<rt::Clip>("btYes")) yes = b;
+    ASSERT_TRUE(yes);
+    auto box = yes->getBounds(&R.stage());
+    h->pressAt(box.x + box.w / 2, box.y + box.h / 2);
+    h->releaseAt(box.x + box.w / 2, box.y + box.h / 2);
+  }
+};
+
+// With the three ingredients of the room found, the hint shows the code cabinet from the left
+// end of the room and then the safe; then the arrow is parked and the room plays on.
+TEST_F(CastleHint, TheSafesHintShowsTheCabinetThenTheSafe) {
+  VarClass::_gasite = 3;
+  auto sc = room(-500, [](rt::Clip& r) {
+    for (const char* n : {"sc_3.elem_1", "sc_3.elem_4", "sc_3.sticla.elem_2"}) r.find(n)->setVisible(false);
+  });
+  video->readyIn(0);
+  ASSERT_TRUE(until([&] { return shown("btHint"); }, 1000));
+  tap("btHint");
+  confirmVideo();
+  ASSERT_TRUE(until([&] { return shown("sc_3.mcSageata"); }, 2000));
+  auto arrow = clip("sc_3.mcSageata");
+  EXPECT_EQ(clip("sc_3")->x(), 300);
+  EXPECT_FALSE(shown("st3"));
+  EXPECT_TRUE(shown("dr3"));
+  EXPECT_EQ(arrow->x(), -85);
+  EXPECT_EQ(arrow->y(), 225);
+  EXPECT_EQ(arrow->rotation(), 90);
+  ms(1600);
+  EXPECT_EQ(arrow->x(), 275);
+  EXPECT_EQ(arrow->y(), 140);
+  EXPECT_EQ(arrow->rotation(), 0);
+  ms(1500);
+  EXPECT_FALSE(shown("sc_3.mcSageata"));
+  EXPECT_TRUE(sc->gateOpen());
+}
+
+}  // namespace
