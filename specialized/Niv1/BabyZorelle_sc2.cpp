@@ -2,18 +2,20 @@
 
 #include <string>
 
-#include "specialized/Niv1/CastleEpisode.h"
+#include "specialized/Niv1/Episode.h"
 
 namespace castle {
 
 namespace {
+
+const bool kRegistered = registerScene<BabyZorelle_sc2>(2);
 
 // The key's pieces among the eight objects (list positions from 0).
 bool isKeyPiece(int index) { return index == 2 || index == 6 || index == 7; }
 
 }  // namespace
 
-BabyZorelle_sc2::BabyZorelle_sc2() : Scene(castleEpisode(), 2) {}
+BabyZorelle_sc2::BabyZorelle_sc2() : Scene(castle::episode(), 2) {}
 
 // The climb down the tower on root frame 6, then the room.
 void BabyZorelle_sc2::opening() {

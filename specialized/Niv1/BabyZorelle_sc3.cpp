@@ -7,11 +7,13 @@
 #include "runtime/runtime.h"
 #include "specialized/Niv1/BabyZorelle_sc3a.h"
 #include "specialized/Niv1/BabyZorelle_sc3b.h"
-#include "specialized/Niv1/CastleEpisode.h"
+#include "specialized/Niv1/Episode.h"
 
 namespace castle {
 
 namespace {
+
+const bool kRegistered = registerScene<BabyZorelle_sc3>(3);
 
 enum Element { kDoor, kCupboard, kCabinetLeft, kCabinetRight, kBottle, kDecoy, kTroll, kSafe, kPicture, kPainting };
 
@@ -37,7 +39,7 @@ const std::vector<std::string>& BabyZorelle_sc3::elementNames() {
   return names;
 }
 
-BabyZorelle_sc3::BabyZorelle_sc3() : Scene(castleEpisode(), 3) {}
+BabyZorelle_sc3::BabyZorelle_sc3() : Scene(castle::episode(), 3) {}
 
 void BabyZorelle_sc3::fillLists() {
   for (const char* n : {"formula", "sc_3.zorelleM"})

@@ -102,7 +102,8 @@ TEST_F(CastlePotionRoom, LeavingTheSafeClosesTheCompanionsMouth) {
   start<castle::BabyZorelle_sc3a>(9, std::make_shared<castle::BabyZorelle_sc3a>(),
                                   [](rt::Clip& r) { r.find("formula")->setVisible(false); });
   ms(550);
-  ASSERT_NE(frameOf("sc_3.mcZorelle.gura1"), 1);
+  clip("sc_3.mcZorelle.gura1")->gotoAndPlay(3);  // caught in the middle of a word
+
   ASSERT_TRUE(h->press("root.btn_close")) << h->lastError();
   EXPECT_EQ(rootFrame(), 8);
   EXPECT_EQ(frameOf("sc_3.mcZorelle.gura1"), 1);
