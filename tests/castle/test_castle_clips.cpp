@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "specialized/Niv1/BabyZorelle_sc3a.h"
-#include "tests/castle/castle_fixture.h"
+#include "tests/castle/rooms_fixture.h"
 
-using namespace castle_test;
+using namespace rooms_test;
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Stop {
   std::string event;
 };
 
-class CastleClips : public CastleRun {
+class CastleClips : public RoomRun {
  protected:
   // Plays `clip` from where it rests, `times` times, and records every stop with the event
   // that reached `listenOn` there.

@@ -1,13 +1,13 @@
 // Castle scene 2, the timed hunt: the key assembly against the hunt's restart, and the door
 // that ends the hunt for good.
 #include "specialized/Niv1/BabyZorelle_sc2.h"
-#include "tests/castle/castle_fixture.h"
+#include "tests/castle/rooms_fixture.h"
 
-using namespace castle_test;
+using namespace rooms_test;
 
 namespace {
 
-class CastleHunt : public CastleRun {
+class CastleHunt : public RoomRun {
  protected:
   // The scene from the scene map's frame 6 up to the hunt's open gate.
   std::shared_ptr<castle::BabyZorelle_sc2> enterHunt() {

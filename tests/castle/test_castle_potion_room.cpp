@@ -4,13 +4,13 @@
 #include "specialized/Niv1/BabyZorelle_sc3.h"
 #include "specialized/Niv1/BabyZorelle_sc3a.h"
 #include "specialized/Niv1/BabyZorelle_sc3b.h"
-#include "tests/castle/castle_fixture.h"
+#include "tests/castle/rooms_fixture.h"
 
-using namespace castle_test;
+using namespace rooms_test;
 
 namespace {
 
-class CastlePotionRoom : public CastleRun {
+class CastlePotionRoom : public RoomRun {
  protected:
   CastlePotionRoom() {
     VarClass::_firstBol = false;

@@ -20,16 +20,16 @@
 #include "specialized/Niv1/scene/Controller.h"
 #include "tests/fresh_run.h"
 
-namespace castle_test {
+namespace rooms_test {
 
 inline const std::string kCastle = "Princess Zorelle Castle Escape";
 
 // Lengths of the sounds (ms).
 inline constexpr double kLineMs = 1000, kPopMs = 400, kChimeMs = 600, kWrongMs = 700, kBadMs = 900;
 
-class CastleRun : public test_support::FreshRun {
+class RoomRun : public test_support::FreshRun {
  protected:
-  CastleRun() : FreshRun("castle") {
+  RoomRun() : FreshRun("castle") {
     advert = std::make_shared<rt::FakeAdvert>();
     analytics = std::make_shared<rt::FakeAnalytics>();
     video = std::make_shared<rt::FakeVideo>();
@@ -90,4 +90,4 @@ class CastleRun : public test_support::FreshRun {
   std::unique_ptr<rt::Harness> h;
 };
 
-}  // namespace castle_test
+}  // namespace rooms_test
