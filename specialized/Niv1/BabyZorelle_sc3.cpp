@@ -200,7 +200,9 @@ void BabyZorelle_sc3::brew() {
     enableGame();
     if (!handedOver()) startHintPolling();
   }, "brew");
-  mc->gotoAndPlay(1);
+  // From frame 1, which rests: a second brewing starts on the clip the first one left on its end.
+  mc->gotoAndStop(1);
+  mc->play();
 }
 
 void BabyZorelle_sc3::toSafe() {
