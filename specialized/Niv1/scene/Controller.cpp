@@ -1,0 +1,114 @@
+#include "specialized/Niv1/scene/Controller.h"
+
+#include "reusables/VarClass.h"
+#include "runtime/runtime.h"
+#include "runtime/trace.h"
+
+namespace scene {
+
+Controller::Controller() {
+  // A controller draws nothing and is never a pointer target.
+  setMouseEnabled(false);
+  setMouseChildren(false);
+  addListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "attach"), [this](rt::Event&) {
+    if (setUp_) return;
+    auto* p = parent();
+    auto clip = p ? std::dynamic_pointer_cast<rt::Clip>(p->shared_from_this()) : nullptr;
+    if (!clip) return;
+    setUp_ = true;
+    _root = clip;
+    removeListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "attach"));
+    addStage();
+  });
+}
+
+void Controller::handOver() { handedOver_ = true; }
+
+void Controller::attach(const rt::ClipRef& root, const ControllerRef& next) {
+  if (!root || !next) {
+    rt::trace("[scene] nothing to attach a controller to");
+    return;
+  }
+  root->addChild(next);
+}
+
+void Controller::handOn(const ControllerRef& next) {
+  handOver();
+  attach(root(), next);
+}
+
+rt::ClipRef Controller::rootClip(const std::string& path) const { return rootAs<rt::Clip>(path); }
+
+void Controller::once(const rt::NodeRef& node, const std::string& type, std::function<void()> then,
+                      const std::string& tag) {
+  if (!node) {
+    rt::trace("[scene] no clip to wait for \"" + type + "\" on");
+    return;
+  }
+  std::weak_ptr<rt::DisplayObject> weakNode = node;
+  const rt::ListenerKey key(this, tag);
+  node->removeListener(type, key);
+  node->addListener(type, key, weak([weakNode, type, key, then](rt::Event&) {
+    if (auto n = weakNode.lock()) n->removeListener(type, key);
+    if (then) then();
+  }));
+}
+
+void Controller::stopWaiting(const rt::NodeRef& node, const std::string& type, const std::string& tag) {
+  if (node) node->removeListener(type, rt::ListenerKey(this, tag));
+}
+
+rt::TimerRef Controller::later(double ms, std::function<void()> then) {
+  return rt::after(ms, weak([then] {
+    if (then) then();
+  }));
+}
+
+rt::ChannelRef Controller::effect(const std::string& soundClass, std::function<void()> then) {
+  auto sound = rt::Sound::fromLibrary(soundClass);
+  if (!sound) {
+    // A sound the library lacks still ends, so the flow after it goes on.
+    if (then) rt::post(weak([then] { then(); }));
+    return nullptr;
+  }
+  auto channel = sound->play(0, 1, VarClass::_vol, 0);
+  _myChannel = channel;
+  if (then) {
+    std::weak_ptr<rt::Channel> weakChannel = channel;
+    const rt::ListenerKey key(this, "effect");
+    channel->addListener(rt::ev::kSoundComplete, key, weak([weakChannel, key, then](rt::Event&) {
+      if (auto c = weakChannel.lock()) c->removeListener(rt::ev::kSoundComplete, key);
+      then();
+    }));
+  }
+  return channel;
+}
+
+std::shared_ptr<playOtherSound> Controller::say(const std::string& soundClass, rt::ClipRef mouth,
+                                                std::function<void()> then) {
+  std::function<void()> next;
+  if (then) next = weak([then] { then(); });
+  return std::make_shared<playOtherSound>(soundClass, std::move(mouth), std::move(next));
+}
+
+rt::TweenRef Controller::tweenTo(const rt::NodeRef& node, double seconds, const rt::TweenProps& props,
+                                 rt::Ease ease, std::function<void()> then) {
+  if (!node) {
+    rt::trace("[scene] no clip to move");
+    if (then) rt::post(weak([then] { then(); }));
+    return nullptr;
+  }
+  rt::TweenOptions opts;
+  opts.ease = ease;
+  if (then) opts.onComplete = weak([then] { then(); });
+  return rt::tween::to(node, seconds, props, opts);
+}
+
+std::function<void()> Controller::forThisAttempt(std::function<void()> fn) {
+  const int made = attempt_;
+  return weak([this, made, fn] {
+    if (attempt_ == made && fn) fn();
+  });
+}
+
+}  // namespace scene

@@ -1,0 +1,216 @@
+// The scene controller every room scene of the three episodes is built on: its set-up, its
+// input gate, the speech bubble, the room views, the pick-up zoom and decoys, the hint behind
+// the rewarded video, the end sequence with the score table and interstitial, and the fail
+// panel. A scene supplies its own lists, gate members, hint goals and steps through the hooks
+// below; every value the three episodes differ in comes from the episode table.
+//
+//   attach (addStage): btn_next and tabelaScor hidden, effect sounds made, then opening()
+//   nextFrameSc (room set-up): room frame, mouths, fillLists(), hidden items, running score,
+//                 popVideo made, hint arrow parked, then roomOpening() (default startGame())
+//   startGame:    gate open, hint polling
+//   enableGame:   armGate(gate) with the scene's members, btHint armed; idempotent
+//   disableGame:  every member disarmed; idempotent
+//   arataScor:    the end: keys stored, score table, interstitial, next button, leave
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reusables/ButtonClass.h"
+#include "reusables/playOtherSound.h"
+#include "reusables/punctajClass.h"
+#include "reusables/scorClass.h"
+#include "specialized/Niv1/scene/Controller.h"
+#include "specialized/Niv1/scene/Gate.h"
+
+namespace scene {
+
+// One line of a speech bubble: the voice line, the mouth that speaks it and the bubble's frame
+// that shows its text (0: the line's number, counted from 1).
+struct BubbleLine {
+  std::string sound;
+  rt::ClipRef mouth;
+  int frame = 0;
+};
+
+// Where the hint arrow goes, in room coordinates; without a rotation it keeps the one it has.
+struct HintSpot {
+  double x = 0, y = 0;
+  std::optional<double> rotation;
+};
+
+// The first goal not yet met: the view it is seen from (room x and the arrows' visibility;
+// anything left out stays as it is) and the arrow's place, optionally a second place 1500 ms
+// later.
+struct HintGoal {
+  std::optional<double> roomX;
+  std::optional<bool> leftArrow, rightArrow;
+  HintSpot arrow;
+  std::optional<HintSpot> then;
+};
+
+class Scene : public Controller {
+ public:
+  Scene(const Episode& episode, int sceneNumber);
+
+  const Episode& episode() const { return episode_; }
+  const EpisodeValues& episodeValues() const { return episode_.values; }
+  const SceneValues& values() const { return values_; }
+  int sceneNumber() const { return values_.scene; }
+
+  // ---- the input gate
+  void enableGame();
+  void disableGame();
+  bool gateOpen() const { return gateOpen_; }
+  virtual void startGame();
+  // Handing over closes the gate for good.
+  void handOver() override;
+
+  // ---- the hint flow
+  void startHintPolling();
+  void hintShutdown();
+  bool hintPolling() const;
+
+  // ---- the end and the fail panel
+  void arataScor();
+  void showFailPanel();
+
+  // The room clip on the root.
+  rt::ClipRef room() const { return rootClip(values_.room); }
+
+ protected:
+  void addStage() override;
+
+  // ---- hooks
+  // After the attach steps: an intro, or the room set-up (default).
+  virtual void opening() { nextFrameSc(); }
+  // The room set-up, in order; override to add steps, calling the pieces below.
+  virtual void nextFrameSc();
+  // Step 3 of the set-up: the scene's lists.
+  virtual void fillLists() {}
+  // The last step of the set-up: the opening bubble or animation; default startGame().
+  virtual void roomOpening() { startGame(); }
+  // The scene's gate members, armed each time the gate opens.
+  virtual void armGate(Gate& gate) { (void)gate; }
+  virtual void onGateClosed() {}
+  // The first goal not yet met, for the hint arrow.
+  virtual HintGoal hintGoal() { return {}; }
+  // Around the hint's pop-up, video and arrow (a patrol that must wait).
+  virtual void pauseForHint() {}
+  virtual void resumeAfterHint() {}
+  // A pick-up's end: the item is recorded (default: its twin opaque) and the scene goes on
+  // (default: the gate opens).
+  virtual void recordPickUp(int index);
+  virtual void afterPickUp(int index);
+  // Just before a pick-up's comment is spoken (a scene that must know a line plays).
+  virtual void beforeComment() {}
+  // A decoy tap, before the decoy plays (a zoom to close first).
+  virtual void onDecoy() {}
+  // The end: the scene's clips taken off and the root given back (defaults: as the episode
+  // table says).
+  virtual void nextFrameMain();
+  virtual void mergeMaiDeparte1();
+  // The fail panel's two ways out.
+  virtual void failQuit();
+  virtual void failRetry() {}
+
+  // ---- set-up pieces
+  void settleMouths();
+  // Alpha-0 items (not yet revealed) and the marker `locElemM` take no pointer input.
+  void applyHiddenItemRule();
+  void showTotal();
+  void makePop();
+  void parkArrow();
+  rt::ClipRef roomClip(const std::string& path) const;
+
+  // ---- points
+  void addPoints(int amount, const std::string& floating = "txtPunctaj");
+  void takePoints(int amount, const std::string& floating = "txtPunctaj");
+
+  // ---- speech bubble
+  // Opens the room's bubble `mcBula` and speaks the lines in it, chained as the episode does;
+  // `then` runs once the bubble has closed after the last line.
+  void speak(std::vector<BubbleLine> lines, std::function<void()> then);
+  void textOn();
+  void pauseGame();
+  void textOff();
+  // The mouth of the speaker of the view (gold mine and school rooms): the character clip the
+  // room's x shows, the heroine's `gura` or her companion's `dorbo.gura`.
+  rt::ClipRef mouthOfView(bool companion) const;
+
+  // ---- room views
+  virtual void downLoc(rt::Event& e);
+  void arataLocuri();
+  void armArrows(Gate& gate);
+  void setArrows(std::optional<bool> left, std::optional<bool> right);
+  // Both arrows shown, then the one at an end hidden.
+  void showArrowsForView();
+
+  // ---- pick-up zoom and decoys
+  void maresteElem(const rt::ClipRef& item, int index);
+  void goBackElem();
+  void goFinalElem();
+  void armDecoys(Gate& gate);
+  virtual void clicElemGresit(rt::Event& e);
+
+  // ---- hint steps
+  void verifHintVideo();
+  void arataBulaHint();
+  void ascundeBulaHint();
+  void showVideoHint(rt::Event& e);
+  void closePop();
+  void yesShow(rt::Event& e);
+  void cancelShow(rt::Event& e);
+  void onAdCompletedVideo();
+  void onFailLoadVideo();
+  void showHint();
+  void htTHint();
+
+  // ---- end steps
+  void arataInter();
+  void finalGame();
+  void pornesteAnimatie(rt::Event& e);
+  // Root frame 1, the map's picture and running score if asked, a new scene map.
+  void backToMap(bool picture, bool total);
+  void enableButOp();
+  void disableButOp();
+  void alegeOptiune(rt::Event& e);
+
+  Gate& gate() { return gate_; }
+
+  // ---- fields the scenes share
+  int _iteratie = 0;
+  std::shared_ptr<playOtherSound> _soundV;
+  std::shared_ptr<punctajClass> punctaj;
+  std::unique_ptr<ButtonClass> bt;
+  int tmp = -1;
+  std::vector<rt::ClipRef> _arrLocM;
+  rt::ClipRef _mcPop;
+  bool _firstHint = true;
+  rt::TimerRef _timpAparitie, timpHint;
+  // Gold mine and school rooms.
+  std::vector<rt::ClipRef> _arrElem, _arrElemFin, _arrOb, _arrElemGresite, _arrButOp;
+  std::vector<std::string> _arrSoundCJ, _arrSoundCK;
+  rt::ClipRef _mcMarit;
+  int _tmpE = -1;
+
+ private:
+  void placeArrow(const HintSpot& spot);
+  void openBubbleLine();
+  void afterLine();
+
+  const Episode& episode_;
+  const SceneValues& values_;
+  Gate gate_;
+  Gate butOp_;
+  bool gateOpen_ = false;
+  std::vector<rt::SoundRef> sounds_;
+  std::vector<BubbleLine> lines_;
+  std::function<void()> afterBubble_, afterClose_;
+  rt::TimerRef hold_, secondPlace_;
+  std::shared_ptr<scorClass> table_;
+};
+
+}  // namespace scene

@@ -1,0 +1,307 @@
+// The scene scaffold: the room set-up, the input gate, the speech bubble in both chaining
+// modes, the room views and the handed-over guard.
+#include "tests/scene/scene_fixture.h"
+
+namespace scene_test {
+namespace {
+
+using scene::EpisodeId;
+
+class SceneRoomTest : public SceneRun {
+ protected:
+  // A scene whose gate arms a click on `el_0` (counted) and on `box` while it shows frame 1.
+  std::shared_ptr<FixtureScene> countingScene(TestEpisode& ep, int n = 1, int frame = 2) {
+    ep.prepare = [this](FixtureScene& s) {
+      s.members = [this](FixtureScene& sc, scene::Gate& g) {
+        g.click(sc.roomClip("el_0"), [this](rt::Event&) { ++taps; });
+        if (auto box = sc.roomClip("box"); box && box->currentFrame() == 1)
+          g.click(box, [this](rt::Event&) { ++boxTaps; });
+      };
+    };
+    return startScene(ep, n, frame);
+  }
+  int taps = 0, boxTaps = 0;
+};
+
+TEST_F(SceneRoomTest, TheRoomSetUpRunsInOrder) {
+  store().set("punctaj", 120);
+  {
+    // Castle scene 1: the scene moves the root to its room frame; the mouths stop where they are.
+    TestEpisode ep(EpisodeId::Castle);
+    ep.prepare = [this](FixtureScene&) {
+      auto r = root();
+      r->findAs<rt::Clip>("sc_1.mcZorelle.gura")->gotoAndPlay(2);
+    };
+    auto s = startScene(ep, 1);
+    EXPECT_EQ(root()->currentFrame(), 5);
+    auto mouth = clip("sc_1.mcZorelle.gura");
+    EXPECT_FALSE(mouth->playing());
+    EXPECT_EQ(mouth->currentFrame(), 2);
+    EXPECT_EQ(h->text("root.txtPT"), "120");
+    auto arrow = clip("sc_1.mcSageata");
+    EXPECT_FALSE(arrow->visible());
+    EXPECT_EQ(arrow->y(), -200);
+    EXPECT_FALSE(arrow->mouseEnabled());
+    EXPECT_TRUE(s->gateOpen());
+    EXPECT_TRUE(s->hintPolling());
+    EXPECT_FALSE(clip("btn_next")->visible());
+  }
+  {
+    // Gold mine: every mouth closed, hidden items and the marker take no pointer input.
+    TestEpisode ep(EpisodeId::GoldMine);
+    ep.prepare = [this](FixtureScene&) { root()->findAs<rt::Clip>("sc_1.mcZorelle2.dorbo.gura")->gotoAndPlay(2); };
+    startScene(ep, 1);
+    auto mouth = clip("sc_1.mcZorelle2.dorbo.gura");
+    EXPECT_EQ(mouth->currentFrame(), 1);
+    EXPECT_FALSE(mouth->playing());
+    EXPECT_FALSE(clip("sc_1.el_1")->mouseEnabled());
+    EXPECT_FALSE(clip("sc_1.el_1")->mouseChildren());
+    EXPECT_TRUE(clip("sc_1.el_0")->mouseEnabled());
+    EXPECT_FALSE(clip("locElemM")->mouseEnabled());
+    EXPECT_EQ(h->text("root.txtPT1"), "120");
+    EXPECT_FALSE(h->tap("root.sc_1.el_1"));
+  }
+}
+
+TEST_F(SceneRoomTest, TheGateIsIdempotentAndReadsItsConditionsWhenItOpens) {
+  TestEpisode ep(EpisodeId::Castle);
+  auto s = countingScene(ep);
+  s->enableGame();  // already open
+  ASSERT_TRUE(h->tap("root.sc_1.el_0"));
+  EXPECT_EQ(taps, 1);
+  ASSERT_TRUE(h->tap("root.sc_1.box"));
+  EXPECT_EQ(boxTaps, 1);
+
+  s->disableGame();
+  s->disableGame();
+  ASSERT_TRUE(h->tap("root.sc_1.el_0"));
+  EXPECT_EQ(taps, 1);
+  EXPECT_FALSE(s->gateOpen());
+
+  // The box is only a member while it shows frame 1 when the gate opens.
+  clip("sc_1.box")->gotoAndStop(2);
+  s->enableGame();
+  ASSERT_TRUE(h->tap("root.sc_1.box"));
+  EXPECT_EQ(boxTaps, 1);
+  clip("sc_1.box")->gotoAndStop(1);
+  ASSERT_TRUE(h->tap("root.sc_1.box"));
+  EXPECT_EQ(boxTaps, 1);
+  s->disableGame();
+  s->enableGame();
+  // A member armed while on frame 1 stays armed when its frame changes.
+  clip("sc_1.box")->gotoAndStop(3);
+  ASSERT_TRUE(h->tap("root.sc_1.box"));
+  EXPECT_EQ(boxTaps, 2);
+}
+
+TEST_F(SceneRoomTest, TheHintButtonWorksOnlyWhileTheGateIsOpen) {
+  TestEpisode ep(EpisodeId::Castle);
+  auto s = countingScene(ep);
+  video->readyIn(0);
+  h->ticks(1);
+  ASSERT_TRUE(clip("btHint")->visible());
+  s->disableGame();
+  ASSERT_TRUE(h->tap("root.btHint"));
+  EXPECT_FALSE(popShown());
+  s->enableGame();
+  ASSERT_TRUE(h->tap("root.btHint"));
+  EXPECT_TRUE(popShown());
+  EXPECT_FALSE(s->gateOpen());
+}
+
+TEST_F(SceneRoomTest, GateLooksByEpisode) {
+  {
+    // Castle: opening parks the remark bubble; no hand cursor.
+    TestEpisode ep(EpisodeId::Castle);
+    auto s = countingScene(ep);
+    EXPECT_EQ(clip("sc_1.bula1")->y(), -200);
+    EXPECT_FALSE(clip("sc_1.el_0")->handCursor());
+  }
+  {
+    // Gold mine: armed members show the hand cursor; closing puts the root's cursor on frame 1.
+    TestEpisode ep(EpisodeId::GoldMine);
+    auto s = countingScene(ep);
+    EXPECT_EQ(clip("sc_1.bula1")->y(), 100);
+    EXPECT_TRUE(clip("sc_1.el_0")->handCursor());
+    EXPECT_TRUE(clip("btHint")->handCursor());
+    clip("cursor")->gotoAndStop(2);
+    s->disableGame();
+    EXPECT_FALSE(clip("sc_1.el_0")->handCursor());
+    EXPECT_EQ(clip("cursor")->currentFrame(), 1);
+  }
+}
+
+TEST_F(SceneRoomTest, CastleBubbleClosesAndReopensForItsSecondLine) {
+  TestEpisode ep(EpisodeId::Castle);
+  bool started = false;
+  ep.prepare = [&](FixtureScene& s) {
+    s.onOpening = [&](FixtureScene& sc) {
+      auto mouth = sc.roomClip("mcZorelle.gura");
+      sc.speak({{"j1", mouth}, {"j2", mouth}}, [&] { started = true; });
+    };
+  };
+  startScene(ep, 1);
+  auto bubble = clip("sc_1.mcBula");
+  EXPECT_TRUE(bubble->visible());
+  EXPECT_EQ(bubble->currentFrame(), 1);
+  ms(500);  // popped in
+  EXPECT_NEAR(bubble->alpha(), 1, 1e-9);
+  EXPECT_EQ(plays("j1"), 1u);
+  EXPECT_TRUE(clip("sc_1.mcZorelle.gura")->playing());
+  ms(1000);  // the line ends, the bubble closes
+  EXPECT_EQ(plays("aparitie_out"), 1u);
+  EXPECT_EQ(clip("sc_1.mcZorelle.gura")->currentFrame(), 1);
+  ms(500);
+  EXPECT_EQ(bubble->currentFrame(), 2);
+  EXPECT_EQ(plays("aparitie_in"), 2u);
+  ms(1500);
+  EXPECT_EQ(plays("j2"), 1u);
+  EXPECT_FALSE(started);
+  ms(500);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(plays("aparitie_out"), 2u);
+  EXPECT_NEAR(bubble->alpha(), 0, 1e-9);
+  EXPECT_NEAR(bubble->scaleX(), 0, 1e-9);
+}
+
+TEST_F(SceneRoomTest, GoldBubbleStaysOpenForItsSecondLine) {
+  TestEpisode ep(EpisodeId::GoldMine);
+  bool started = false;
+  ep.prepare = [&](FixtureScene& s) {
+    s.onOpening = [&](FixtureScene& sc) {
+      sc.speak({{"j1", sc.roomClip("mcZorelle.gura")}, {"k1", sc.roomClip("mcZorelle.dorbo.gura")}},
+               [&] { started = true; });
+    };
+  };
+  startScene(ep, 1);
+  auto bubble = clip("sc_1.mcBula");
+  auto room = clip("sc_1");
+  EXPECT_EQ(room->getChildIndex(bubble.get()), room->numChildren() - 1);
+  ms(1000);
+  EXPECT_EQ(plays("j1"), 1u);
+  ms(1000);
+  EXPECT_EQ(bubble->currentFrame(), 2);
+  EXPECT_EQ(plays("k1"), 1u);
+  EXPECT_EQ(plays("aparitie_in"), 1u);
+  EXPECT_EQ(plays("aparitie_out"), 0u);
+  ms(1000);
+  EXPECT_EQ(plays("aparitie_out"), 1u);
+  EXPECT_FALSE(started);
+  ms(1000);
+  EXPECT_TRUE(started);
+  EXPECT_EQ(plays("aparitie_in"), 1u);
+}
+
+TEST_F(SceneRoomTest, AtVolumeZeroTheBubbleStillWaitsForEveryLine) {
+  VarClass::_vol = 0;
+  TestEpisode ep(EpisodeId::Castle);
+  bool started = false;
+  ep.prepare = [&](FixtureScene& s) {
+    s.onOpening = [&](FixtureScene& sc) {
+      auto mouth = sc.roomClip("mcZorelle.gura");
+      sc.speak({{"j1", mouth}, {"j2", mouth}}, [&] { started = true; });
+    };
+  };
+  startScene(ep, 1);
+  ms(3950);
+  EXPECT_FALSE(started);
+  ms(100);
+  EXPECT_TRUE(started);
+  for (auto& p : rec->plays) EXPECT_EQ(p.volume, 0) << p.className;
+}
+
+TEST_F(SceneRoomTest, ArrowsStepTheRoomAndHideAtTheEnds) {
+  struct Row {
+    EpisodeId id;
+    int scene;
+    const char *left, *right;
+    double ends[3];
+  };
+  for (Row row : {Row{EpisodeId::Castle, 1, "st", "dr", {0, -450, -900}},
+                  Row{EpisodeId::Castle, 3, "st3", "dr3", {300, -100, -500}},
+                  Row{EpisodeId::School, 2, "st", "dr", {1200, 400, -400}}}) {
+    SCOPED_TRACE(row.left + std::string(" ") + std::to_string(row.ends[0]));
+    TestEpisode ep(row.id);
+    ep.values.scenes[row.scene - 1].room = "sc_1";
+    ep.values.scenes[row.scene - 1].roomFrame = 0;
+    ep.prepare = [&](FixtureScene& s) {
+      s.members = [](FixtureScene& sc, scene::Gate& g) { sc.armArrows(g); };
+      s.onOpening = [&](FixtureScene& sc) {
+        sc.room()->setX(row.ends[0]);
+        sc.arataLocuri();
+        sc.startGame();
+      };
+    };
+    startScene(ep, row.scene);
+    const std::string L = std::string("root.") + row.left, Rt = std::string("root.") + row.right;
+    auto shown = [&](const std::string& p) { return h->visible(p).value_or(false); };
+    auto x = [&] { return clip("sc_1")->x(); };
+    EXPECT_FALSE(shown(L));
+    EXPECT_TRUE(shown(Rt));
+    ASSERT_TRUE(h->press(Rt));
+    EXPECT_EQ(x(), row.ends[1]);
+    EXPECT_TRUE(shown(L) && shown(Rt));
+    ASSERT_TRUE(h->press(Rt));
+    EXPECT_EQ(x(), row.ends[2]);
+    EXPECT_TRUE(shown(L));
+    EXPECT_FALSE(shown(Rt));
+    ASSERT_TRUE(h->press(L));
+    EXPECT_EQ(x(), row.ends[1]);
+    EXPECT_TRUE(shown(L) && shown(Rt));
+    EXPECT_TRUE(ep.scenes.back()->gateOpen());
+    h->releaseAt(0, 0);
+  }
+}
+
+TEST_F(SceneRoomTest, TheSpeakerOfTheViewFollowsTheRoom) {
+  TestEpisode ep(EpisodeId::GoldMine);
+  auto s = startScene(ep, 1);
+  for (auto [x, who] : std::vector<std::pair<double, std::string>>{{1200, "mcZorelle1"}, {400, "mcZorelle"}, {-400, "mcZorelle2"}}) {
+    clip("sc_1")->setX(x);
+    EXPECT_EQ(s->mouthOfView(false), clip("sc_1." + who + ".gura")) << x;
+    EXPECT_EQ(s->mouthOfView(true), clip("sc_1." + who + ".dorbo.gura")) << x;
+  }
+}
+
+TEST_F(SceneRoomTest, ALeftControllersLateStepsOpenNothing) {
+  TestEpisode ep(EpisodeId::Castle);
+  auto s = countingScene(ep);
+  s->disableGame();
+  // A chime, a timer and a tween end that would open the input after the scene has been left.
+  s->effect("magic", [s] { s->enableGame(); });
+  s->later(300, [s] { s->enableGame(); });
+  s->handOver();
+  ms(1000);
+  EXPECT_FALSE(s->gateOpen());
+  ASSERT_TRUE(h->tap("root.sc_1.el_0"));
+  EXPECT_EQ(taps, 0);
+}
+
+TEST_F(SceneRoomTest, AResetDropsTheStepsOfTheAttemptBefore) {
+  TestEpisode ep(EpisodeId::Castle);
+  auto s = countingScene(ep);
+  int shown = 0;
+  s->effect("magic", s->forThisAttempt([&] { ++shown; }));
+  s->later(100, s->forThisAttempt([&] { ++shown; }));
+  s->newAttempt();
+  s->later(100, s->forThisAttempt([&] { shown += 10; }));
+  ms(1000);
+  EXPECT_EQ(shown, 10);
+}
+
+TEST_F(SceneRoomTest, AGoneControllersButtonDoesNothing) {
+  TestEpisode ep(EpisodeId::Castle);
+  auto s = countingScene(ep);
+  std::weak_ptr<FixtureScene> weak = s;
+  bool ran = false;
+  auto action = s->weak([&ran] { ran = true; });
+  root()->removeChild(s);
+  s.reset();
+  ep.scenes.clear();
+  ASSERT_TRUE(weak.expired());
+  action();
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace scene_test
