@@ -111,6 +111,8 @@ void BabyZorelle_main::episodeArrived() {
     episodeFailed("the episode has no content or the hub no mcLoad");
     return;
   }
+  // Named so that scripts reach the episode: root.hub.main.mcLoad.episode.content.
+  content_->setName("content");
   container_->addChild(content_);
   load->addChild(container_);
   container_->addListener("finGame", rt::ListenerKey(this, "finGame"),
