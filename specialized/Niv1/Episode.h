@@ -1,0 +1,27 @@
+// The castle episode as the shared scene machinery runs it: the castle's row of the episode
+// table, its scene map and its scenes. Each scene controller registers itself under its scene
+// number from its own source file:
+//
+//   const bool kRegistered = castle::registerScene<BabyZorelle_sc2>(2);
+#pragma once
+#include <functional>
+#include <memory>
+
+#include "specialized/Niv1/scene/Controller.h"
+
+namespace castle {
+
+// The name the hub loads the castle module by.
+inline const char* const kModuleName = "Princess Zorelle Castle Escape";
+
+const scene::Episode& episode();
+
+// Scene n's controller is made by `make` from now on.
+void registerSceneMaker(int n, std::function<scene::ControllerRef()> make);
+template <class T>
+bool registerScene(int n) {
+  registerSceneMaker(n, [] { return std::make_shared<T>(); });
+  return true;
+}
+
+}  // namespace castle
