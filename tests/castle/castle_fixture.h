@@ -17,7 +17,9 @@
 #include "runtime/services.h"
 #include "runtime/store.h"
 #include "specialized/Niv1/Episode.h"
-#include "tests/fresh_run.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/recording_audio.h"
+#include "tests/toolkit/fresh_run.h"
 
 namespace castle_test {
 
@@ -66,8 +68,8 @@ class CastleRun : public test_support::FreshRun {
 
  private:
   void makeWrappers() {
-    VarClass::adMobEv = std::make_shared<AdMobAs>();
-    VarClass::analyticsEv = std::make_shared<GAnalyticsAs>();
+    toolkit::VarClass::adMobEv = std::make_shared<toolkit::AdMobAs>();
+    toolkit::VarClass::analyticsEv = std::make_shared<toolkit::GAnalyticsAs>();
   }
 };
 

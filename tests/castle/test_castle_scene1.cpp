@@ -139,14 +139,14 @@ TEST_F(CastleScene1, TheLowerDrawerKeepsItsDepthThroughEveryZoomBack) {
 
 TEST_F(CastleScene1, ShapesCanBeTappedWhileACheerPlays) {
   enterRoom();
-  rt::R().sound().recorder();
+  test_support::recorder(rt::R().sound());
   ASSERT_TRUE(run("tap root.sc_1.f_2\ntap root.sc_1.f_3"));
   EXPECT_EQ(points(), 40);
   EXPECT_EQ(clip("f_2")->alpha(), 1);
   EXPECT_EQ(clip("f_3")->alpha(), 1);
   EXPECT_FALSE(clip("sc_1.f_2")->visible());
   size_t cheers = 0;
-  for (auto& p : rt::R().sound().recorder().plays)
+  for (auto& p : test_support::recorder(rt::R().sound()).plays)
     if (p.className.size() == 2 && p.className[0] == 'c') ++cheers;
   EXPECT_EQ(cheers, 2u);
   EXPECT_TRUE(scene()->gateOpen());
