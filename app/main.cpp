@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reusables/GameSettings.h"
 #include "runtime/harness.h"
 #include "runtime/module.h"
 #include "runtime/runtime.h"
@@ -51,7 +52,7 @@ struct Options {
   std::string screenshot;
   std::string traceFile;
   std::string module = "root";
-  rt::RuntimeOptions runtime;
+  rt::RuntimeOptions runtime = toolkit::gameOptions();
 };
 
 int usageError(const std::string& message) {

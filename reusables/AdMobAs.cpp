@@ -1,8 +1,10 @@
 #include "reusables/AdMobAs.h"
 
-#include "build_config.h"
+#include "reusables/build_config.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+
+namespace toolkit {
 
 namespace {
 const std::string kPrefix = "[AdMobExample] ";
@@ -95,3 +97,5 @@ void AdMobAs::showInterstitialAd() {
   service_->loadInterstitial(cfg::kInterstitialUnitId, true);
   say("Waiting for interstitial to auto-show.");
 }
+
+}  // namespace toolkit

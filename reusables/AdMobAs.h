@@ -21,6 +21,8 @@
 #include "runtime/scope.h"
 #include "runtime/services.h"
 
+namespace toolkit {
+
 class AdMobAs : public rt::EventSource {
  public:
   static inline const std::string kCloseAdMob = "closeAdMob";
@@ -51,3 +53,5 @@ class AdMobAs : public rt::EventSource {
   int pending_ = 0;
   std::shared_ptr<char> life_ = std::make_shared<char>(0);
 };
+
+}  // namespace toolkit

@@ -3,6 +3,8 @@
 #include "reusables/VarClass.h"
 #include "runtime/trace.h"
 
+namespace toolkit {
+
 // The listeners hold this, not the ButtonClass, so that a button outlives its helper. Its
 // address is the listeners' key.
 struct ButtonClass::Armed {
@@ -47,3 +49,5 @@ void ButtonClass::removeAll() {
   _mcButton->setHandCursor(false);
   armed_.reset();
 }
+
+}  // namespace toolkit

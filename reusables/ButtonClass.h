@@ -11,6 +11,8 @@
 #include "runtime/clip.h"
 #include "runtime/events.h"
 
+namespace toolkit {
+
 class ButtonClass {
  public:
   using Action = std::function<void(rt::Event&)>;
@@ -32,3 +34,5 @@ class ButtonClass {
   rt::ClipRef _mcButton;
   std::shared_ptr<Armed> armed_;
 };
+
+}  // namespace toolkit

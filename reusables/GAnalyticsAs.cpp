@@ -1,7 +1,9 @@
 #include "reusables/GAnalyticsAs.h"
 
-#include "build_config.h"
+#include "reusables/build_config.h"
 #include "runtime/trace.h"
+
+namespace toolkit {
 
 namespace {
 void say(const std::string& line) { rt::trace("[GAnalyticsEx] " + line); }
@@ -26,3 +28,5 @@ void GAnalyticsAs::trackScreenView(const std::string& name) {
   // The same line whatever the name: the service's own trace names the view.
   say("Tracked 'home screen' view.");
 }
+
+}  // namespace toolkit

@@ -8,6 +8,8 @@
 #include "runtime/events.h"
 #include "runtime/services.h"
 
+namespace toolkit {
+
 class GAnalyticsAs : public rt::EventSource {
  public:
   // Uses the run's analytics service unless one is given.
@@ -21,3 +23,5 @@ class GAnalyticsAs : public rt::EventSource {
   std::shared_ptr<rt::AnalyticsService> service_;
   bool supported_ = false;
 };
+
+}  // namespace toolkit

@@ -7,6 +7,8 @@
 #include "runtime/services.h"
 #include "runtime/trace.h"
 
+namespace toolkit {
+
 void Notification::onInit() {
   rt::Services& all = rt::services();
   auto service = all.notificationsRef();
@@ -36,3 +38,5 @@ void Notification::onInit() {
     rt::trace("[Notification] could not schedule the reminder");
   }
 }
+
+}  // namespace toolkit

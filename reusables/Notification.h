@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+namespace toolkit {
+
 class Notification {
  public:
   Notification() = delete;
@@ -17,3 +19,5 @@ class Notification {
   // Registers for local notifications and schedules the reminder anew (called at every start).
   static void onInit();
 };
+
+}  // namespace toolkit

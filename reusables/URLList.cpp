@@ -6,6 +6,8 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 
+namespace toolkit {
+
 namespace {
 std::optional<URLList::LoaderInfo>& loaderSlot() {
   static std::optional<URLList::LoaderInfo> info;
@@ -109,3 +111,5 @@ void URLList::call(const std::string& action) {
     rt::trace("Error occurred!");
   }
 }
+
+}  // namespace toolkit

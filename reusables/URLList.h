@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace toolkit {
+
 class URLList {
  public:
   URLList() = delete;
@@ -48,3 +50,5 @@ class URLList {
   static constexpr const char* kRelatedGame1 = "";
   static constexpr const char* kRelatedGame2 = "";
 };
+
+}  // namespace toolkit

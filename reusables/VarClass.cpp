@@ -3,9 +3,9 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 
-namespace {
+namespace toolkit {
 
-constexpr const char* kStoreName = "level";
+namespace {
 
 const std::vector<LevelKey> kKeys = {
     // The running score of the play-through (0 at every start and title visit).
@@ -47,7 +47,7 @@ const std::vector<LevelKey> kKeys = {
 
 // ------------------------------------------------------------------ LevelStore
 
-rt::Store& LevelStore::store() const { return rt::R().stores().open(kStoreName); }
+rt::Store& LevelStore::store() const { return rt::R().stores().open(kLevelStore); }
 
 std::optional<int> LevelStore::getInt(const std::string& key) const { return store().getInt(key); }
 
@@ -182,3 +182,5 @@ bool VarClass::defaultsWhereMissing(const std::string& firstKey) {
   }
   return true;
 }
+
+}  // namespace toolkit

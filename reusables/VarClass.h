@@ -18,6 +18,8 @@
 #include "runtime/clip.h"
 #include "runtime/store.h"
 
+namespace toolkit {
+
 class AdMobAs;
 class GAnalyticsAs;
 
@@ -32,6 +34,9 @@ struct LevelKey {
   int defaultValue;  // Integer: the number; Flag: 1 true, 0 false; NumberList: each entry
   const char* family;
 };
+
+// The name of the persisted store.
+inline constexpr const char* kLevelStore = "level";
 
 // Length of the list of the last final totals.
 inline constexpr size_t kTotalsCount = 10;
@@ -137,3 +142,5 @@ class VarClass {
   // Families: "level1", "arrPunctaj", "l1", "f1", "l1_1", "f1_1", "l1_2", "f1_2".
   static bool defaultsWhereMissing(const std::string& firstKey);
 };
+
+}  // namespace toolkit

@@ -3,6 +3,8 @@
 #include "runtime/trace.h"
 #include "runtime/tween.h"
 
+namespace toolkit {
+
 struct animClass::State : std::enable_shared_from_this<animClass::State> {
   rt::ClipRef clip;
   std::function<void()> first, second;
@@ -63,3 +65,5 @@ Glow_bevelOb::Glow_bevelOb(const std::vector<rt::NodeRef>& clips, double seconds
     rt::tween::filterTween(clips[i], seconds, filter, opts);
   }
 }
+
+}  // namespace toolkit

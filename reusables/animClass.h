@@ -16,6 +16,8 @@
 
 #include "runtime/clip.h"
 
+namespace toolkit {
+
 class animClass {
  public:
   animClass(rt::ClipRef clip, std::function<void()> first, std::function<void()> second);
@@ -35,3 +37,5 @@ class Glow_bevelOb {
   static rt::Filter glow(uint32_t colour);
   static rt::Filter bevel();
 };
+
+}  // namespace toolkit

@@ -7,6 +7,8 @@
 #include "runtime/timer.h"
 #include "runtime/trace.h"
 
+namespace toolkit {
+
 struct playOtherSound::State {
   rt::SoundRef sound;
   rt::ChannelRef channel;
@@ -88,3 +90,5 @@ void playOtherSound::unloadSound() {
 bool playOtherSound::playing() const { return !s_->done; }
 
 rt::ChannelRef playOtherSound::channel() const { return s_->channel; }
+
+}  // namespace toolkit

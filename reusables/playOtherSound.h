@@ -20,6 +20,8 @@
 #include "runtime/clip.h"
 #include "runtime/sound.h"
 
+namespace toolkit {
+
 class playOtherSound {
  public:
   playOtherSound(const std::string& soundClass, rt::ClipRef mouth = nullptr,
@@ -38,3 +40,5 @@ class playOtherSound {
   struct State;
   std::shared_ptr<State> s_;
 };
+
+}  // namespace toolkit

@@ -4,6 +4,8 @@
 #include "runtime/scope.h"
 #include "runtime/trace.h"
 
+namespace toolkit {
+
 struct playSoundB::State : std::enable_shared_from_this<playSoundB::State> {
   rt::SoundRef _soundB;
   rt::ChannelRef _myChannel;
@@ -93,3 +95,5 @@ void playSoundB::toggle() { s_->toggle(); }
 bool playSoundB::musicOn() const { return s_->_playBol; }
 rt::ChannelRef playSoundB::channel() const { return s_->_myChannel; }
 double playSoundB::lastPosition() const { return s_->lastPosition; }
+
+}  // namespace toolkit

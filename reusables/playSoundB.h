@@ -14,6 +14,8 @@
 #include "runtime/clip.h"
 #include "runtime/sound.h"
 
+namespace toolkit {
+
 class playSoundB {
  public:
   // `snd`: the library sound class of the music; `mcB`: the toggle clip (frame 1 music on,
@@ -39,3 +41,5 @@ class playSoundB {
   struct State;
   std::shared_ptr<State> s_;
 };
+
+}  // namespace toolkit

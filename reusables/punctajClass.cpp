@@ -9,6 +9,8 @@
 #include "runtime/runtime.h"
 #include "runtime/tween.h"
 
+namespace toolkit {
+
 punctajClass::punctajClass(std::shared_ptr<rt::TextField> floating,
                            std::shared_ptr<rt::TextField> total, int amount, int sign) {
   const bool adding = sign == 0;
@@ -32,3 +34,5 @@ punctajClass::punctajClass(std::shared_ptr<rt::TextField> floating,
 
   if (floating) rt::tween::to(floating, 2.0, {.y = -10, .alpha = 0});
 }
+
+}  // namespace toolkit

@@ -10,8 +10,12 @@
 
 #include "runtime/display.h"
 
+namespace toolkit {
+
 class punctajClass {
  public:
   punctajClass(std::shared_ptr<rt::TextField> floating, std::shared_ptr<rt::TextField> total,
                int amount, int sign);
 };
+
+}  // namespace toolkit

@@ -9,6 +9,8 @@
 #include "runtime/timer.h"
 #include "runtime/trace.h"
 
+namespace toolkit {
+
 namespace {
 const char* const kOpened = "gataAnim";
 const char* const kClosed = "gataAnim2";
@@ -139,3 +141,5 @@ scorClass::scorClass(rt::ClipRef tabela, std::function<void()> callback)
   s_->table = std::move(tabela);
   s_->open();
 }
+
+}  // namespace toolkit

@@ -17,6 +17,8 @@
 
 #include "runtime/clip.h"
 
+namespace toolkit {
+
 class scorClass {
  public:
   scorClass(rt::ClipRef tabela, std::function<void()> callback);
@@ -30,3 +32,5 @@ class scorClass {
   struct State;
   std::shared_ptr<State> s_;
 };
+
+}  // namespace toolkit

@@ -12,12 +12,10 @@ namespace {
 int gotoDepth = 0;
 constexpr int kMaxGotoDepth = 16;
 
-uint64_t currentTick() { return Runtime::exists() ? Runtime::get().tickCount() : 0; }
-
 bool spanHolds(const Span& s, int f) { return f >= s.first && f <= s.last; }
 }  // namespace
 
-Clip::Clip() : Container(NodeKind::Clip) { enteredTick_ = currentTick(); }
+Clip::Clip() : Container(NodeKind::Clip), clock_(currentClock()) { enteredTick_ = clock_->tickCount(); }
 
 Clip::~Clip() = default;
 
@@ -26,7 +24,7 @@ void Clip::initFromSymbol(std::shared_ptr<const SymbolDef> def, std::shared_ptr<
   lib_ = std::move(lib);
   frame_ = 1;
   playing_ = def_->totalFrames > 1;
-  enteredTick_ = currentTick();
+  enteredTick_ = clock_->tickCount();
   changeFrame(0, 1);
   // Creation is silent: frame 1's stop and play apply, its events are not raised.
   auto it = def_->scripts.find(1);
@@ -82,7 +80,7 @@ void Clip::goTo(int frame, bool play) {
   auto self = shared_from_this();  // scripts may drop the last outside reference
   int from = frame_;
   frame_ = frame;
-  enteredTick_ = currentTick();
+  enteredTick_ = clock_->tickCount();
   changeFrame(from, frame);
   runScript(frame);
   --gotoDepth;
@@ -90,7 +88,7 @@ void Clip::goTo(int frame, bool play) {
 
 void Clip::advance() {
   if (!playing_ || !def_ || def_->totalFrames <= 1) return;
-  if (enteredTick_ == currentTick()) return;
+  if (enteredTick_ == clock_->tickCount()) return;
   auto self = shared_from_this();
   int from = frame_;
   int to = frame_ >= def_->totalFrames ? 1 : frame_ + 1;
@@ -107,7 +105,7 @@ void Clip::addFrameScript(int frame, std::function<void()> fn) {
   Bound<> b(std::move(fn));
   codeScripts_[frame] = b;
   // Registered for the frame the clip has just entered: run it now, once.
-  if (frame == frame_ && enteredTick_ == currentTick()) b();
+  if (frame == frame_ && enteredTick_ == clock_->tickCount()) b();
 }
 
 void Clip::runScript(int frame) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/display.h"
 #include "runtime/scope.h"
 #include "runtime/symbol.h"
@@ -15,6 +16,8 @@ namespace rt {
 
 class Library;
 
+// A clip keeps the clock of the runtime it was made in: a frame set in a tick is not advanced
+// in that same tick.
 class Clip : public Container {
  public:
   // A one-frame container made by code.
@@ -66,6 +69,7 @@ class Clip : public Container {
 
   std::shared_ptr<const SymbolDef> def_;
   std::shared_ptr<Library> lib_;
+  ClockRef clock_;
   int frame_ = 1;
   bool playing_ = false;
   uint64_t enteredTick_ = UINT64_MAX;

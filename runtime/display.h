@@ -363,7 +363,7 @@ class HitRect : public DisplayObject {
 };
 
 struct TextStyle {
-  std::string font = "Comic Neue";
+  std::string font;  // empty: the run's default font
   double size = 20;
   uint32_t color = 0x2B2140;
   std::string align = "left";  // left, center, right

@@ -1,4 +1,4 @@
-// Downloads: fake network, packaged files and real transfers on one libcurl worker thread.
+// Downloads: scripted network, packaged files and real transfers on one libcurl worker thread.
 //
 // Threads: everything here runs on the game thread except Worker::run. The worker only sees
 // its Transfer records (the address, an abandon flag and a result maker made on the game
@@ -18,7 +18,6 @@
 #include <mutex>
 #include <thread>
 
-#include "build_config.h"
 #include "runtime/module.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
@@ -60,6 +59,7 @@ const std::string kPackagePrefix = "package:";
 // One real transfer, shared by the requesting Download and the worker.
 struct Transfer {
   std::string url;
+  std::string userAgent;
   // Made on the game thread; the worker calls it to get the closure it posts.
   std::function<std::function<void()>(bool ok, std::string text)> result;
   std::atomic<bool> abandoned{false};
@@ -191,7 +191,7 @@ class Worker {
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Download::kTransferTimeoutMs);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
     curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(Download::kMaxBody));
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "zorelle");
+    curl_easy_setopt(e, CURLOPT_USERAGENT, t.userAgent.c_str());
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
@@ -247,7 +247,7 @@ class Worker {
 // Network state of the current runtime (game thread only).
 struct NetState {
   std::weak_ptr<Scope> boundRoot;
-  std::shared_ptr<FakeNetwork> fake;
+  std::shared_ptr<ScriptedNetwork> scripted;
   std::unique_ptr<Worker> worker;
 };
 
@@ -257,7 +257,7 @@ NetState& net() {
 }
 
 // Ties the network state to the running runtime: when its root scope is cancelled (the
-// runtime is going away) the worker is stopped and joined and the fake is forgotten.
+// runtime is going away) the worker is stopped and joined and the scripted network is forgotten.
 void bindToRuntime() {
   if (!Runtime::exists()) return;
   auto& s = net();
@@ -268,7 +268,7 @@ void bindToRuntime() {
   root->onCancel([] {
     auto& st = net();
     st.worker.reset();
-    st.fake.reset();
+    st.scripted.reset();
     st.boundRoot.reset();
   });
 }
@@ -282,44 +282,19 @@ Worker& worker() {
 
 }  // namespace
 
-// ---- FakeNetwork ----
-
-void FakeNetwork::set(const std::string& address, FakeOutcome outcome) {
-  const std::string key =
-      Network::isWebAddress(address) ? address : Network::serverAddress(address);
-  outcomes_[key] = std::move(outcome);
-}
-
-size_t FakeNetwork::requestCount(const std::string& address) const {
-  const std::string key =
-      Network::isWebAddress(address) ? address : Network::serverAddress(address);
-  size_t n = 0;
-  for (auto& r : requests_) n += (r == key);
-  return n;
-}
-
-FakeOutcome FakeNetwork::answer(const std::string& absolute) {
-  requests_.push_back(absolute);
-  auto it = outcomes_.find(absolute);
-  return it != outcomes_.end() ? it->second : default_;
-}
-
 // ---- Network ----
 
-void Network::setFake(std::shared_ptr<FakeNetwork> fake) {
+void Network::setScripted(std::shared_ptr<ScriptedNetwork> network) {
   bindToRuntime();
-  net().fake = std::move(fake);
+  net().scripted = std::move(network);
 }
 
-std::shared_ptr<FakeNetwork> Network::fake() {
+std::shared_ptr<ScriptedNetwork> Network::scripted() {
   bindToRuntime();
-  return net().fake;
+  return net().scripted;
 }
 
-std::string Network::serverBase() {
-  if (Runtime::exists() && !R().options().promoServer.empty()) return R().options().promoServer;
-  return cfg::kPromoServer;
-}
+std::string Network::serverBase() { return Runtime::exists() ? R().options().promoServer : ""; }
 
 std::string Network::serverAddress(const std::string& relative) {
   std::string base = serverBase();
@@ -392,11 +367,16 @@ void Download::load(const std::string& address) {
     return;
   }
 
+  if (!Network::isWebAddress(address) && Network::serverBase().empty()) {
+    address_ = address;
+    R().post([deliver] { deliver(false, "no promotion server is set"); });
+    return;
+  }
   address_ = Network::isWebAddress(address) ? address : Network::serverAddress(address);
-  if (auto fake = Network::fake()) {
-    FakeOutcome out = fake->answer(address_);
-    if (out.kind == FakeOutcome::Kind::Never) return;
-    bool ok = out.kind == FakeOutcome::Kind::Body;
+  if (auto scripted = Network::scripted()) {
+    NetworkAnswer out = scripted->answer(address_);
+    if (out.kind == NetworkAnswer::Kind::Never) return;
+    bool ok = out.kind == NetworkAnswer::Kind::Body;
     std::string text = ok ? std::move(out.body) : std::move(out.reason);
     if (ok && text.size() > kMaxBody) {
       ok = false;
@@ -404,7 +384,7 @@ void Download::load(const std::string& address) {
     }
     auto answer = [deliver, ok, text] { deliver(ok, text); };
     if (out.delayMs > 0)
-      fakeTimer_ = after(out.delayMs, answer);
+      scriptedTimer_ = after(out.delayMs, answer);
     else
       R().post(answer);
     return;
@@ -415,6 +395,7 @@ void Download::load(const std::string& address) {
 void Download::startWeb(const std::string& url) {
   auto t = std::make_shared<Transfer>();
   t->url = url;
+  t->userAgent = R().options().appName;
   std::weak_ptr<Token> weak = token_;
   const uint64_t serial = serial_;
   t->result = [weak, serial](bool ok, std::string text) -> std::function<void()> {
@@ -441,8 +422,8 @@ void Download::dropPending() {
 void Download::releasePending() {
   if (deadline_) deadline_->stop();
   deadline_.reset();
-  if (fakeTimer_) fakeTimer_->stop();
-  fakeTimer_.reset();
+  if (scriptedTimer_) scriptedTimer_->stop();
+  scriptedTimer_.reset();
   if (scope_ && cancelHook_) scope_->removeOnCancel(cancelHook_);
   cancelHook_ = 0;
   scope_.reset();

@@ -1,5 +1,5 @@
 // Text downloads by address: from the promotion server (libcurl on a worker thread), from a
-// module's package, or from a fake network in tests.
+// module's package, or from a scripted network in tests.
 //
 // Addresses:
 //   "http://..." or "https://..."   an absolute web address, fetched as given;
@@ -25,53 +25,42 @@
 
 namespace rt {
 
-// What the fake network answers for one address.
-struct FakeOutcome {
+// What a scripted network answers for one request.
+struct NetworkAnswer {
   enum class Kind { Body, Fail, Never };
   Kind kind = Kind::Body;
   std::string body;    // Body: the text (or picture bytes) delivered
   std::string reason;  // Fail: the error text
   double delayMs = 0;  // game time until the answer; 0 = the next tick
 
-  static FakeOutcome ok(std::string body, double delayMs = 0) {
+  static NetworkAnswer ok(std::string body, double delayMs = 0) {
     return {Kind::Body, std::move(body), {}, delayMs};
   }
-  static FakeOutcome fail(std::string reason = "network unreachable", double delayMs = 0) {
+  static NetworkAnswer fail(std::string reason = "network unreachable", double delayMs = 0) {
     return {Kind::Fail, {}, std::move(reason), delayMs};
   }
   // No answer at all: the download runs into its game-time deadline.
-  static FakeOutcome never() { return {Kind::Never, {}, {}, 0}; }
+  static NetworkAnswer never() { return {Kind::Never, {}, {}, 0}; }
 };
 
-// A scripted network for headless runs. Installed with Network::setFake.
-class FakeNetwork {
+// A network answered inside the process in place of the real one (headless test runs).
+// Installed with Network::setScripted.
+class ScriptedNetwork {
  public:
-  // `address` is a server-relative path ("zorelle/promoExit.xml") or an absolute address.
-  void set(const std::string& address, FakeOutcome outcome);
-  // What addresses without an outcome get (at first: a failure, as with no network).
-  void setDefault(FakeOutcome outcome) { default_ = std::move(outcome); }
-  // Every network request so far, as absolute addresses, in request order.
-  const std::vector<std::string>& requests() const { return requests_; }
-  size_t requestCount(const std::string& address) const;
-  void clearRequests() { requests_.clear(); }
-
-  // The outcome for an absolute address (records the request).
-  FakeOutcome answer(const std::string& absolute);
-
- private:
-  std::map<std::string, FakeOutcome> outcomes_;
-  FakeOutcome default_ = FakeOutcome::fail("network unreachable");
-  std::vector<std::string> requests_;
+  virtual ~ScriptedNetwork() = default;
+  // The answer to a request of an absolute address.
+  virtual NetworkAnswer answer(const std::string& absolute) = 0;
 };
 
 // The network of the current runtime.
 class Network {
  public:
-  // Null (the default) = the real network. A fake lasts until the current runtime ends.
-  static void setFake(std::shared_ptr<FakeNetwork> fake);
-  static std::shared_ptr<FakeNetwork> fake();
+  // Null (the default) = the real network. A scripted one lasts until the current runtime
+  // ends.
+  static void setScripted(std::shared_ptr<ScriptedNetwork> network);
+  static std::shared_ptr<ScriptedNetwork> scripted();
 
-  // The promotion server's base address: --promo-server if given, else the build setting.
+  // The promotion server's base address (the runtime's option; empty when there is none).
   static std::string serverBase();
   // Base + relative, with exactly one "/" between them.
   static std::string serverAddress(const std::string& relative);
@@ -131,7 +120,7 @@ class Download : public EventSource, public std::enable_shared_from_this<Downloa
   ScopeRef scope_;                // the requesting scope of the pending load
   uint64_t cancelHook_ = 0;
   TimerRef deadline_;
-  TimerRef fakeTimer_;              // a fake answer due later
+  TimerRef scriptedTimer_;          // a scripted answer due later
   std::shared_ptr<void> transfer_;  // the worker's record of a real transfer
 };
 

@@ -1,14 +1,12 @@
+// The harness's verbs: booting, time, input through the device's paths, and reading the run.
+// The script language over them is in harness_script.cpp, its verbs in harness_verbs.cpp.
 #include "runtime/harness.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "runtime/clip.h"
+#include "runtime/harness_script.h"
 #include "runtime/input.h"
 #include "runtime/module.h"
 #include "runtime/random.h"
@@ -26,22 +24,6 @@ namespace {
 int64_t ticksFor(double ms) {
   if (!(ms > 0)) return 0;
   return static_cast<int64_t>(std::ceil(ms * 60.0 / 1000.0 - 1e-9));
-}
-
-std::string num(double v) {
-  std::ostringstream ss;
-  ss.precision(10);
-  ss << v;
-  return ss.str();
-}
-
-std::string quote(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 bool startsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
@@ -77,48 +59,6 @@ bool isShown(const DisplayObject& n) {
   if (!n.onStage()) return false;
   for (const DisplayObject* p = &n; p; p = p->parent())
     if (!p->visible()) return false;
-  return true;
-}
-
-// ---- script argument parsing
-
-bool parseNumber(const std::string& s, double* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
-
-bool parseInt(const std::string& s, int64_t* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  long long v = std::strtoll(s.c_str(), &end, 0);
-  if (*end != '\0') return false;
-  *out = v;
-  return true;
-}
-
-bool parseBool(const std::string& s, bool* out) {
-  if (s == "true") return *out = true, true;
-  if (s == "false") return *out = false, true;
-  return false;
-}
-
-bool parseNumberList(const std::string& s, std::vector<double>* out) {
-  if (s.size() < 2 || s.front() != '[' || s.back() != ']') return false;
-  std::string body = s.substr(1, s.size() - 2);
-  for (char& c : body)
-    if (c == ',') c = ' ';
-  std::istringstream in(body);
-  std::string item;
-  out->clear();
-  while (in >> item) {
-    double v;
-    if (!parseNumber(item, &v)) return false;
-    out->push_back(v);
-  }
   return true;
 }
 
@@ -187,7 +127,7 @@ Result Harness::waitEvent(const NodeRef& n, const std::string& type, double time
   n->removeListener(type, key);
   if (got) return ok();
   if (R().exitRequested()) return fail("the application exited before " + type + " arrived");
-  return fail("no " + type + " within " + num(timeoutMs) + " ms");
+  return fail("no " + type + " within " + script::num(timeoutMs) + " ms");
 }
 
 void Harness::deliver() {
@@ -207,7 +147,8 @@ Result Harness::aim(const std::string& verb, const std::string& path, NodeRef* o
   NodeRef hit = R().input().hitTarget(c.x, c.y);
   bool inside = hit == n || (n->isContainer() && static_cast<Container*>(n.get())->contains(hit.get()));
   if (!inside) {
-    std::string msg = what + ": the point (" + num(c.x) + "," + num(c.y) + ") hits " + describe(hit.get());
+    std::string msg =
+        what + ": the point (" + script::num(c.x) + "," + script::num(c.y) + ") hits " + describe(hit.get());
     if (!isShown(*n)) msg += " (" + path + " is hidden)";
     return fail(msg);
   }
@@ -371,7 +312,9 @@ std::optional<Point> Harness::centre(const std::string& path) const {
   return Point{b.x + b.w / 2, b.y + b.h / 2};
 }
 
-Store& Harness::store(const std::string& name) { return R().stores().open(name); }
+Store& Harness::store(const std::string& name) {
+  return R().stores().open(name.empty() ? R().options().storeName : name);
+}
 
 std::optional<int> Harness::storeInt(const std::string& key, const std::string& name) {
   return store(name).getInt(key);
@@ -400,360 +343,6 @@ Result Harness::screenshot(const std::string& path) {
   if (!writeScreenshot(R().stage(), path))
     return fail("screenshot " + path + ": could not write the file");
   return ok();
-}
-
-// ---------------------------------------------------------------- scripts
-
-Result Harness::parseScript(const std::string& text, std::vector<ScriptStep>* steps) {
-  steps->clear();
-  std::istringstream in(text);
-  std::string raw;
-  int lineNo = 0;
-  while (std::getline(in, raw)) {
-    ++lineNo;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    ScriptStep step;
-    step.line = lineNo;
-    size_t i = 0, n = raw.size();
-    size_t end = n;  // where the comment starts
-    while (i < n) {
-      while (i < n && (raw[i] == ' ' || raw[i] == '\t')) ++i;
-      if (i >= n) break;
-      if (raw[i] == '#') {
-        end = i;
-        break;
-      }
-      std::string tok;
-      bool quoted = false;
-      if (raw[i] == '"') {
-        quoted = true;
-        ++i;
-        bool closed = false;
-        while (i < n) {
-          char c = raw[i++];
-          if (c == '\\' && i < n) {
-            tok += raw[i++];
-          } else if (c == '"') {
-            closed = true;
-            break;
-          } else {
-            tok += c;
-          }
-        }
-        if (!closed) return Result::failure("line " + std::to_string(lineNo) + ": unclosed quote", lineNo);
-        if (i < n && raw[i] != ' ' && raw[i] != '\t' && raw[i] != '#')
-          return Result::failure("line " + std::to_string(lineNo) + ": text right after a closing quote",
-                                 lineNo);
-      } else {
-        while (i < n && raw[i] != ' ' && raw[i] != '\t') tok += raw[i++];
-      }
-      step.args.push_back(tok);
-      step.quoted.push_back(quoted);
-    }
-    if (step.args.empty()) continue;
-    step.text = raw.substr(0, end);
-    while (!step.text.empty() && (step.text.back() == ' ' || step.text.back() == '\t')) step.text.pop_back();
-    size_t lead = step.text.find_first_not_of(" \t");
-    step.text = lead == std::string::npos ? "" : step.text.substr(lead);
-    steps->push_back(std::move(step));
-  }
-  return Result::success();
-}
-
-Result Harness::runScript(const std::string& text) {
-  std::vector<ScriptStep> steps;
-  Result parsed = parseScript(text, &steps);
-  if (!parsed) {
-    lastError_ = parsed.error;
-    return parsed;
-  }
-  for (const auto& s : steps) {
-    Result r = runStep(s);
-    if (!r) {
-      std::string msg = "line " + std::to_string(s.line) + ": " + r.error;
-      lastError_ = msg;
-      return Result::failure(msg, s.line);
-    }
-  }
-  return Result::success();
-}
-
-Result Harness::runScriptFile(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) return fail("cannot read the script " + file);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return runScript(ss.str());
-}
-
-namespace {
-
-// What a store key holds, for messages.
-std::string storedText(const Store& s, const std::string& key) {
-  if (!s.has(key)) return "missing";
-  return s.data().at(key).dump();
-}
-
-// Does the store key hold the scripted value? A quoted value is text; "missing" means never
-// written; true/false a flag; [a,b,...] a number list; anything else a number.
-bool storeMatches(const Store& s, const std::string& key, const std::string& value, bool quoted,
-                  std::string* problem) {
-  if (quoted) return s.getString(key) == value;
-  if (value == "missing") return !s.has(key);
-  bool b;
-  if (parseBool(value, &b)) return s.getBool(key) == b;
-  std::vector<double> list;
-  if (!value.empty() && value.front() == '[') {
-    if (!parseNumberList(value, &list)) {
-      *problem = "bad number list " + value;
-      return false;
-    }
-    auto got = s.getNumberList(key);
-    if (!got || got->size() != list.size()) return false;
-    for (size_t i = 0; i < list.size(); ++i)
-      if (std::abs((*got)[i] - list[i]) > 1e-9) return false;
-    return true;
-  }
-  double v;
-  if (!parseNumber(value, &v)) {
-    *problem = "bad value " + value + " (quote text)";
-    return false;
-  }
-  auto got = s.getNumber(key);
-  return got && std::abs(*got - v) <= 1e-9;
-}
-
-}  // namespace
-
-Result Harness::runStep(const ScriptStep& step) {
-  if (step.args.empty()) return ok();
-  const auto& a = step.args;
-  const std::string& verb = a[0];
-  const std::string head = step.text;
-  auto bad = [&](const std::string& why) { return fail(head + ": " + why); };
-  auto need = [&](size_t lo, size_t hi) { return a.size() >= lo + 1 && a.size() <= hi + 1; };
-  auto usage = [&](const std::string& form) { return fail(head + ": usage: " + form); };
-  double d1 = 0, d2 = 0, d3 = 0;
-  int64_t i1 = 0;
-
-  // Once the game has asked to leave no tick runs any more, so input and time do nothing.
-  static const char* const kTickVerbs[] = {"ticks", "wait",  "tap",  "press", "release",
-                                           "pressAt", "releaseAt", "move", "drag", "back",
-                                           "key",   "deactivate", "activate"};
-  if (R().exitRequested())
-    for (const char* v : kTickVerbs)
-      if (verb == v) return bad("the application has exited");
-
-  if (verb == "boot") {
-    if (!need(1, 1)) return usage("boot MODULE");
-    return boot(a[1]);
-  }
-  if (verb == "ticks") {
-    if (!need(1, 1) || !parseInt(a[1], &i1) || i1 < 0) return usage("ticks N");
-    ticks(i1);
-    return ok();
-  }
-  if (verb == "wait") {
-    if (!need(1, 1) || !parseNumber(a[1], &d1) || d1 < 0) return usage("wait MS");
-    advanceMs(d1);
-    return ok();
-  }
-  if (verb == "seed") {
-    if (!need(1, 1) || !parseInt(a[1], &i1)) return usage("seed N");
-    seed(static_cast<uint64_t>(i1));
-    return ok();
-  }
-  if (verb == "tap" || verb == "press" || verb == "release") {
-    if (!need(1, 1)) return usage(verb + " PATH");
-    return verb == "tap" ? tap(a[1]) : verb == "press" ? press(a[1]) : release(a[1]);
-  }
-  if (verb == "pressAt" || verb == "releaseAt" || verb == "move") {
-    if (!need(2, 2) || !parseNumber(a[1], &d1) || !parseNumber(a[2], &d2)) return usage(verb + " X Y");
-    if (verb == "pressAt") pressAt(d1, d2);
-    else if (verb == "releaseAt") releaseAt(d1, d2);
-    else moveTo(d1, d2);
-    return ok();
-  }
-  if (verb == "drag") {
-    if (!need(3, 4) || !parseNumber(a[2], &d1) || !parseNumber(a[3], &d2)) return usage("drag PATH X Y [STEPS]");
-    int64_t steps = 10;
-    if (a.size() == 5 && (!parseInt(a[4], &steps) || steps < 1)) return usage("drag PATH X Y [STEPS]");
-    return drag(a[1], d1, d2, static_cast<int>(steps));
-  }
-  if (verb == "tilt") {
-    if (need(1, 1) && a[1] == "off") {
-      tiltOff();
-      return ok();
-    }
-    if (!need(1, 1) || !parseNumber(a[1], &d1)) return usage("tilt A | tilt off");
-    tilt(d1);
-    return ok();
-  }
-  if (verb == "arrows") {
-    if (!need(1, 1)) return usage("arrows left|right|both|none");
-    const std::string& w = a[1];
-    if (w != "left" && w != "right" && w != "both" && w != "none") return usage("arrows left|right|both|none");
-    arrowKeys(w == "left" || w == "both", w == "right" || w == "both");
-    return ok();
-  }
-  if (verb == "back") {
-    if (!need(0, 0)) return usage("back");
-    backKey();
-    return ok();
-  }
-  if (verb == "key") {
-    if (!need(1, 1)) return usage("key CODE");
-    if (a[1] == "back") i1 = KEY_BACK;
-    else if (a[1] == "escape") i1 = KEY_ESCAPE;
-    else if (!parseInt(a[1], &i1)) return usage("key CODE");
-    key(static_cast<int>(i1));
-    return ok();
-  }
-  if (verb == "deactivate" || verb == "activate") {
-    if (!need(0, 0)) return usage(verb);
-    if (verb == "deactivate") deactivate();
-    else activate();
-    return ok();
-  }
-  if (verb == "screenshot") {
-    if (!need(1, 1)) return usage("screenshot FILE");
-    return screenshot(a[1]);
-  }
-
-  if (verb == "until") {
-    if (a.size() < 2) return usage("until WHAT ... TIMEOUT");
-    const std::string& what = a[1];
-    if (!parseNumber(a.back(), &d3) || d3 < 0) return bad("the last argument must be a timeout in ms");
-    std::function<bool()> pred;
-    std::function<std::string()> state;  // what was seen, for the timeout message
-    if (what == "frame") {
-      if (a.size() != 5 || !parseInt(a[3], &i1)) return usage("until frame PATH N TIMEOUT");
-      std::string p = a[2];
-      int want = static_cast<int>(i1);
-      pred = [this, p, want] { return frame(p) == want; };
-      state = [this, p] {
-        auto f = frame(p);
-        return f ? "frame " + std::to_string(*f) : node(p) ? "not a clip" : "node not found";
-      };
-    } else if (what == "label") {
-      if (a.size() != 5) return usage("until label PATH LABEL TIMEOUT");
-      std::string p = a[2], want = a[3];
-      pred = [this, p, want] { return label(p) == want; };
-      state = [this, p] {
-        auto l = label(p);
-        return l ? "label " + quote(*l) : node(p) ? "not a clip" : "node not found";
-      };
-    } else if (what == "visible" || what == "shown") {
-      if (a.size() != 4) return usage("until " + what + " PATH TIMEOUT");
-      std::string p = a[2];
-      bool own = what == "visible";
-      pred = [this, p, own] { return (own ? visible(p) : shown(p)) == true; };
-      state = [this, p, own] { return node(p) ? std::string(own ? "hidden" : "not shown") : "node not found"; };
-    } else if (what == "exists" || what == "gone") {
-      if (a.size() != 4) return usage("until " + what + " PATH TIMEOUT");
-      std::string p = a[2];
-      bool want = what == "exists";
-      pred = [this, p, want] { return (node(p) != nullptr) == want; };
-      state = [want] { return std::string(want ? "node not found" : "node still there"); };
-    } else if (what == "event") {
-      if (a.size() != 5) return usage("until event PATH TYPE TIMEOUT");
-      NodeRef n = node(a[2]);
-      if (!n) return bad("node not found");
-      Result r = waitEvent(n, a[3], d3);
-      if (!r) return bad(r.error);
-      return ok();
-    } else if (what == "trace") {
-      if (a.size() != 4) return usage("until trace \"FRAGMENT\" TIMEOUT");
-      std::string frag = a[2];
-      pred = [this, frag] { return traceContains(frag); };
-      state = [] { return std::string("not in the trace"); };
-    } else if (what == "store") {
-      if (a.size() != 5) return usage("until store KEY VALUE TIMEOUT");
-      std::string key = a[2], value = a[3];
-      bool q = step.quoted[3];
-      std::string problem;
-      storeMatches(store(), key, value, q, &problem);
-      if (!problem.empty()) return bad(problem);
-      pred = [this, key, value, q] {
-        std::string p;
-        return storeMatches(store(), key, value, q, &p);
-      };
-      state = [this, key] { return "holds " + storedText(store(), key); };
-    } else {
-      return bad("unknown condition \"" + what + "\"");
-    }
-    if (runUntil(pred, d3)) return ok();
-    if (R().exitRequested()) return bad("the application exited (" + state() + ")");
-    return bad("timed out after " + num(d3) + " ms (" + state() + ")");
-  }
-
-  if (verb == "expect") {
-    if (a.size() < 2) return usage("expect WHAT ...");
-    const std::string& what = a[1];
-    if (what == "frame") {
-      if (a.size() != 4 || !parseInt(a[3], &i1)) return usage("expect frame PATH N");
-      auto f = frame(a[2]);
-      if (!f) return bad(node(a[2]) ? "not a clip" : "node not found");
-      if (*f != i1) return bad("frame is " + std::to_string(*f));
-      return ok();
-    }
-    if (what == "label") {
-      if (a.size() != 4) return usage("expect label PATH LABEL");
-      auto l = label(a[2]);
-      if (!l) return bad(node(a[2]) ? "not a clip" : "node not found");
-      if (*l != a[3]) return bad("label is " + quote(*l));
-      return ok();
-    }
-    if (what == "visible" || what == "shown" || what == "exists") {
-      bool want = true;
-      if ((a.size() != 3 && a.size() != 4) || (a.size() == 4 && !parseBool(a[3], &want)))
-        return usage("expect " + what + " PATH [true|false]");
-      if (what == "exists") {
-        bool is = node(a[2]) != nullptr;
-        if (is != want) return bad(is ? "the node exists" : "node not found");
-        return ok();
-      }
-      auto v = what == "visible" ? visible(a[2]) : shown(a[2]);
-      if (!v) return bad("node not found");
-      if (*v != want) return bad(std::string("it is ") + (*v ? what : "not " + what));
-      return ok();
-    }
-    if (what == "text") {
-      if (a.size() != 4) return usage("expect text PATH \"TEXT\"");
-      auto t = text(a[2]);
-      if (!t) return bad(node(a[2]) ? "not a text field" : "node not found");
-      if (*t != a[3]) return bad("text is " + quote(*t));
-      return ok();
-    }
-    if (what == "x" || what == "y" || what == "alpha") {
-      double tol = 1e-6;
-      if ((a.size() != 4 && a.size() != 5) || !parseNumber(a[3], &d1) ||
-          (a.size() == 5 && !parseNumber(a[4], &tol)))
-        return usage("expect " + what + " PATH VALUE [TOLERANCE]");
-      auto v = what == "x" ? x(a[2]) : what == "y" ? y(a[2]) : alpha(a[2]);
-      if (!v) return bad("node not found");
-      if (std::abs(*v - d1) > tol) return bad(what + " is " + num(*v));
-      return ok();
-    }
-    if (what == "store") {
-      if (a.size() != 4) return usage("expect store KEY VALUE");
-      std::string problem;
-      bool match = storeMatches(store(), a[2], a[3], step.quoted[3], &problem);
-      if (!problem.empty()) return bad(problem);
-      if (!match) return bad("the store holds " + storedText(store(), a[2]));
-      return ok();
-    }
-    if (what == "trace" || what == "no-trace") {
-      if (a.size() != 3) return usage("expect " + what + " \"FRAGMENT\"");
-      bool has = traceContains(a[2]);
-      if (what == "trace" && !has) return bad("not in the trace");
-      if (what == "no-trace" && has) return bad("it is in the trace");
-      return ok();
-    }
-    return bad("unknown check \"" + what + "\"");
-  }
-
-  return fail(head + ": unknown verb \"" + verb + "\"");
 }
 
 }  // namespace rt

@@ -112,14 +112,15 @@ class Harness {
   // The centre of the node's box on the stage (where tap aims).
   std::optional<Point> centre(const std::string& path) const;
 
-  Store& store(const std::string& name = "level");
-  std::optional<int> storeInt(const std::string& key, const std::string& name = "level");
-  std::optional<double> storeNumber(const std::string& key, const std::string& name = "level");
-  std::optional<bool> storeBool(const std::string& key, const std::string& name = "level");
+  // A store by name; without one, the run's own store (RuntimeOptions::storeName).
+  Store& store(const std::string& name = "");
+  std::optional<int> storeInt(const std::string& key, const std::string& name = "");
+  std::optional<double> storeNumber(const std::string& key, const std::string& name = "");
+  std::optional<bool> storeBool(const std::string& key, const std::string& name = "");
   std::optional<std::string> storeString(const std::string& key,
-                                         const std::string& name = "level");
+                                         const std::string& name = "");
   std::optional<std::vector<double>> storeNumberList(const std::string& key,
-                                                     const std::string& name = "level");
+                                                     const std::string& name = "");
 
   const std::vector<std::string>& traceLines() const;
   bool traceContains(const std::string& fragment) const;

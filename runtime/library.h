@@ -16,22 +16,26 @@ struct SoundAsset;
 
 using ClipFactory = std::function<std::shared_ptr<Clip>()>;
 
-// Code classes attached to symbols: a symbol whose linkage names a bound class is created as
-// an instance of that class.
-void bindClass(const std::string& className, ClipFactory factory);
-ClipFactory boundClass(const std::string& className);
+// Code classes attached to symbols, bound per module: a symbol of a module's library whose
+// linkage (or, without one, whose own class name) names a class bound under that module is
+// created as an instance of that class. Two modules may bind the same name to different
+// classes; neither ever sees the other's. A null factory unbinds.
+void bindClass(const std::string& module, const std::string& className, ClipFactory factory);
+ClipFactory boundClass(const std::string& module, const std::string& className);
 
 class Library : public std::enable_shared_from_this<Library> {
  public:
-  // Loads assets/<module>/library.json (see docs/library-format.md). On failure returns null
-  // and sets `error` to a message naming the file, the symbol and the frame.
-  static std::shared_ptr<Library> load(const std::string& module, const std::string& assetsDir,
-                                       std::string* error);
+  // Loads <assetsDir>/<folder>/library.json (see docs/library-format.md) as the library of
+  // `module` (default: the folder's name). On failure returns null and sets `error` to a
+  // message naming the file, the symbol and the frame.
+  static std::shared_ptr<Library> load(const std::string& folder, const std::string& assetsDir,
+                                       std::string* error, const std::string& module = "");
   // Parses a library from JSON text; `folder` is where its art and sounds are looked up.
   static std::shared_ptr<Library> fromJson(const std::string& module, const std::string& folder,
                                            const std::string& fileName, const std::string& text,
                                            std::string* error);
 
+  // The module the library belongs to: its code classes are bound under this name.
   const std::string& module() const { return module_; }
   const std::string& folder() const { return folder_; }
   // The symbol the module's main clip is made from.

@@ -49,7 +49,7 @@ std::shared_ptr<ModuleInstance> Modules::instantiate(const std::string& rawName,
     return nullptr;
   }
   std::string err;
-  auto lib = Library::load(it->second.folder, R().assetsDir(), &err);
+  auto lib = Library::load(it->second.folder, R().assetsDir(), &err, name);
   if (!lib) {
     if (error) *error = err;
     return nullptr;

@@ -30,6 +30,15 @@ bool registerModuleClass(const std::string& name, std::string folder = "") {
   return true;
 }
 
+// Binds the clip class T (default-constructed) to the symbols named `className` in the library
+// of the module `module`; true, for static registration
+// (`const bool kBound = rt::registerClipClass<Door>("some module", "Door");`).
+template <class T>
+bool registerClipClass(const std::string& module, const std::string& className) {
+  bindClass(module, className, [] { return std::make_shared<T>(); });
+  return true;
+}
+
 // The running instance of one module.
 struct ModuleInstance {
   std::string name;

@@ -25,7 +25,8 @@ enum class Quality {
 
 class Renderer {
  public:
-  // Registers the game's fonts and installs the art coverage test used by hit tests.
+  // Registers the current run's fonts (<assets>/fonts, its default font) and installs the art
+  // coverage test used by hit tests.
   Renderer();
   ~Renderer();
   Renderer(const Renderer&) = delete;

@@ -33,6 +33,11 @@ bool Platform::openLink(const std::string& url) {
   return true;
 }
 
+ClockRef currentClock() {
+  static const ClockRef stopped = std::make_shared<Clock>();
+  return Runtime::exists() ? ClockRef(Runtime::get().clock()) : stopped;
+}
+
 Runtime& Runtime::get() {
   assert(gRuntime && "no runtime");
   return *gRuntime;
@@ -41,19 +46,17 @@ bool Runtime::exists() { return gRuntime != nullptr; }
 
 Runtime::Runtime(RuntimeOptions opts) : opts_(std::move(opts)) {
   gRuntime = this;
-  if (opts_.assetsDir.empty()) {
-    const char* env = std::getenv("ZORELLE_ASSETS");
-    opts_.assetsDir = env ? env : ZORELLE_SOURCE_DIR "/assets";
-  }
+  if (opts_.assetsDir.empty()) opts_.assetsDir.push_back('.');  // the working folder
   rootScope_ = Scope::make("root");
   Scope::setProcess(rootScope_);
   stage_ = std::make_shared<Stage>();
-  timers_ = std::make_unique<Timers>();
-  tweens_ = std::make_unique<TweenEngine>();
-  sound_ = std::make_unique<SoundSystem>();
+  timers_ = std::make_shared<Timers>(clock_);
+  tweens_ = std::make_shared<TweenEngine>(clock_);
+  sound_ = std::make_shared<SoundSystem>(clock_);
   random_ = std::make_unique<Random>(opts_.seed);
   input_ = std::make_unique<Input>();
-  stores_ = std::make_unique<StoreSystem>(opts_.dataDir);
+  stores_ = std::make_unique<StoreSystem>(
+      opts_.dataDir.empty() ? StoreSystem::defaultDataDir(opts_.appName) : opts_.dataDir);
   modules_ = std::make_unique<Modules>();
   platform_ = std::make_unique<Platform>();
 }
@@ -88,7 +91,7 @@ void Runtime::onEnterFrame(ListenerKey key, std::function<void()> fn) {
   for (auto& s : frameSubs_)
     if (!s->removed && s->key == key) return;
   frameSubs_.push_back(std::make_shared<FrameSub>(FrameSub{std::move(key), std::move(fn),
-                                                           Scope::current(), tick_, false}));
+                                                           Scope::current(), tickCount(), false}));
 }
 
 void Runtime::offEnterFrame(const ListenerKey& key) {
@@ -129,7 +132,7 @@ void Runtime::enterFramePhase() {
   const size_t n = frameSubs_.size();
   for (size_t i = 0; i < n; ++i) {
     auto s = frameSubs_[i];  // held: the callback may add subscriptions and move the list
-    if (s->removed || s->madeTick == tick_) continue;
+    if (s->removed || s->madeTick == tickCount()) continue;
     if (!s->scope->alive()) {
       s->removed = true;
       continue;
@@ -144,7 +147,7 @@ void Runtime::enterFramePhase() {
 }
 
 void Runtime::step() {
-  ++tick_;
+  ++clock_->tick_;
   // Phase 1: the queue as it stands now (what is posted meanwhile waits for the next tick).
   {
     std::lock_guard<std::mutex> lock(workerMutex_);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/display.h"
 #include "runtime/events.h"
 #include "runtime/scope.h"
@@ -24,13 +25,21 @@ class Services;
 class Renderer;
 class Platform;
 
+// How a runtime is started. The game hands its identity and settings in here; the runtime
+// itself knows no game.
 struct RuntimeOptions {
   bool headless = true;
   uint64_t seed = 1;
-  std::string assetsDir;  // default: <source>/assets
-  std::string dataDir;    // store folder; empty = per-user data folder
+  std::string assetsDir = "assets";  // the modules' folders (and fonts/) are in here
+  std::string dataDir;    // store folder; empty = the per-user data folder of `appName`
   std::string services = "default";
-  std::string promoServer;  // empty = build setting
+  std::string promoServer;  // base address of the promotion server; empty = none
+
+  std::string productName;  // the window's title
+  std::string appName = "game";  // short name: the per-user data folder, the network user agent
+  std::string appId;        // the application id, as the platform reports it
+  std::string storeName;    // the game's own store, which the harness reads and checks
+  std::string defaultFont;  // for text fields that name no font
 };
 
 // Application services the platform provides (window, device). Headless: recorded only.
@@ -65,9 +74,10 @@ class Runtime {
   const std::string& assetsDir() const { return opts_.assetsDir; }
 
   // Virtual clock: tick k is at exactly k * 1000 / 60 ms. Boot runs at tick 0.
-  uint64_t tickCount() const { return tick_; }
-  double now() const { return tick_ * 1000.0 / 60.0; }
-  int64_t millis() const { return static_cast<int64_t>(tick_ * 1000 / 60); }
+  const std::shared_ptr<Clock>& clock() const { return clock_; }
+  uint64_t tickCount() const { return clock_->tickCount(); }
+  double now() const { return clock_->now(); }
+  int64_t millis() const { return clock_->millis(); }
 
   Stage& stage() { return *stage_; }
   std::shared_ptr<Stage> stageRef() { return stage_; }
@@ -90,6 +100,8 @@ class Runtime {
   Timers& timers() { return *timers_; }
   TweenEngine& tweens() { return *tweens_; }
   SoundSystem& sound() { return *sound_; }
+  const std::shared_ptr<Timers>& timersRef() const { return timers_; }
+  const std::shared_ptr<SoundSystem>& soundRef() const { return sound_; }
   Random& random() { return *random_; }
   Input& input() { return *input_; }
   StoreSystem& stores() { return *stores_; }
@@ -123,7 +135,7 @@ class Runtime {
   void enterFramePhase();
 
   RuntimeOptions opts_;
-  uint64_t tick_ = 0;
+  std::shared_ptr<Clock> clock_ = std::make_shared<Clock>();
   bool exitRequested_ = false;
   bool active_ = true;
   ScopeRef rootScope_;
@@ -146,9 +158,10 @@ class Runtime {
   };
   std::vector<std::shared_ptr<FrameSub>> frameSubs_;
 
-  std::unique_ptr<Timers> timers_;
-  std::unique_ptr<TweenEngine> tweens_;
-  std::unique_ptr<SoundSystem> sound_;
+  // Shared so that what they made can tell when the run's engine has gone.
+  std::shared_ptr<Timers> timers_;
+  std::shared_ptr<TweenEngine> tweens_;
+  std::shared_ptr<SoundSystem> sound_;
   std::unique_ptr<Random> random_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<StoreSystem> stores_;

@@ -180,28 +180,6 @@ std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string
 }
 
 // ---------------------------------------------------------------------------------------------
-// Recording backend
-
-void RecordingAudioBackend::start(uint64_t id, const std::shared_ptr<const SoundAsset>& asset,
-                                  double startMs, int passes, double volume, double pan) {
-  plays.push_back({id, asset ? asset->className : std::string(), startMs, passes, volume, pan});
-}
-
-std::vector<RecordingAudioBackend::Play> RecordingAudioBackend::playsOf(
-    const std::string& className) const {
-  std::vector<Play> r;
-  for (auto& p : plays)
-    if (p.className == className) r.push_back(p);
-  return r;
-}
-
-void RecordingAudioBackend::clear() {
-  plays.clear();
-  stops.clear();
-  volumes.clear();
-}
-
-// ---------------------------------------------------------------------------------------------
 // Sound
 
 std::shared_ptr<Sound> Sound::fromLibrary(const std::string& className) {
@@ -221,13 +199,15 @@ std::shared_ptr<Sound> Sound::fromAsset(std::shared_ptr<SoundAsset> asset) {
   return std::make_shared<Sound>(std::move(asset));
 }
 
-Sound::Sound(std::shared_ptr<SoundAsset> asset) : asset_(std::move(asset)) {}
+Sound::Sound(std::shared_ptr<SoundAsset> asset)
+    : asset_(std::move(asset)), system_(Runtime::exists() ? Runtime::get().soundRef() : nullptr) {}
 
 const std::string& Sound::className() const { return asset_->className; }
 
 double Sound::lengthMs() const {
-  if (Runtime::exists() && !asset_->className.empty())
-    if (auto o = Runtime::get().sound().lengthOverride(asset_->className)) return *o;
+  auto system = system_.lock();
+  if (system && !asset_->className.empty())
+    if (auto o = system->lengthOverride(asset_->className)) return *o;
   return asset_->lengthMs;
 }
 
@@ -235,21 +215,23 @@ std::shared_ptr<Channel> Sound::play(double startMs, int passes, double volume, 
   auto c = std::make_shared<Channel>(shared_from_this(), startMs, passes);
   c->setVolume(volume);  // not linked to the engine yet: only stored
   c->setPan(pan);
-  auto& rt = Runtime::get();
+  auto system = system_.lock();
   c->scope_ = Scope::current();
-  c->startTime_ = rt.now();
-  c->startTick_ = rt.tickCount();
+  c->clock_ = system ? system->clock_ : currentClock();
+  c->startTime_ = c->clock_->now();
+  c->startTick_ = c->clock_->tickCount();
   c->due_ = c->startTime_ + c->passes_ * (c->length_ - c->startMs_);
   c->frozen_ = c->startMs_;
-  if (!c->scope_->alive()) {
-    c->state_ = Channel::State::Stopped;  // a cancelled scope owns nothing new
+  if (!c->scope_->alive() || !system) {
+    // A cancelled scope owns nothing new; a sound of a run that has ended plays no more.
+    c->state_ = Channel::State::Stopped;
     return c;
   }
   std::weak_ptr<Channel> weak = c;
   c->cancelHook_ = c->scope_->onCancel([weak] {
     if (auto ch = weak.lock()) ch->stop();
   });
-  rt.sound().add(c);
+  system->add(c);
   return c;
 }
 
@@ -278,7 +260,7 @@ double Channel::positionAt(double now) const {
 double Channel::position() const {
   if (state_ == State::Stopped) return frozen_;
   if (state_ == State::Completed) return length_;
-  return positionAt(Runtime::exists() ? Runtime::get().now() : startTime_);
+  return positionAt(clock_->now());
 }
 
 void Channel::setVolume(double v) {
@@ -309,7 +291,8 @@ void Channel::finish(State s) {
 // ---------------------------------------------------------------------------------------------
 // SoundSystem
 
-SoundSystem::SoundSystem() : backend_(std::make_unique<NullAudioBackend>()) {
+SoundSystem::SoundSystem(ClockRef clock)
+    : clock_(std::move(clock)), backend_(std::make_unique<NullAudioBackend>()) {
   Library::setSoundDecoder(&decodeSoundFile);
 }
 
@@ -326,14 +309,6 @@ SoundSystem::~SoundSystem() {
 void SoundSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
   backend_->setMix(mixVolume_, mixPan_);
-}
-
-RecordingAudioBackend& SoundSystem::recorder() {
-  if (auto* r = dynamic_cast<RecordingAudioBackend*>(backend_.get())) return *r;
-  auto rec = std::make_unique<RecordingAudioBackend>();
-  auto* p = rec.get();
-  setBackend(std::move(rec));
-  return *p;
 }
 
 void SoundSystem::setMixVolume(double v) {
@@ -369,9 +344,8 @@ void SoundSystem::add(const std::shared_ptr<Channel>& c) {
 }
 
 void SoundSystem::fireDue() {
-  auto& rt = Runtime::get();
-  const double now = rt.now();
-  const uint64_t tick = rt.tickCount();
+  const double now = clock_->now();
+  const uint64_t tick = clock_->tickCount();
   playing_.erase(std::remove_if(playing_.begin(), playing_.end(),
                                 [](auto& c) { return !c->playing() || !c->scope_->alive(); }),
                  playing_.end());

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/events.h"
 #include "runtime/scope.h"
 
@@ -63,43 +64,8 @@ class NullAudioBackend : public AudioBackend {
   void setMix(double, double) override {}
 };
 
-// The test side: remembers every call, hears nothing.
-class RecordingAudioBackend : public AudioBackend {
- public:
-  struct Play {
-    uint64_t id;
-    std::string className;
-    double startMs;
-    int passes;
-    double volume;
-    double pan;
-  };
-  struct VolumeChange {
-    uint64_t id;
-    double volume;
-    double pan;
-  };
-  void start(uint64_t id, const std::shared_ptr<const SoundAsset>& asset, double startMs,
-             int passes, double volume, double pan) override;
-  void stop(uint64_t id) override { stops.push_back(id); }
-  void setVolume(uint64_t id, double volume, double pan) override {
-    volumes.push_back({id, volume, pan});
-  }
-  void setMix(double volume, double pan) override {
-    mixVolume = volume;
-    mixPan = pan;
-  }
-  // Plays of one class, in order.
-  std::vector<Play> playsOf(const std::string& className) const;
-  void clear();
-
-  std::vector<Play> plays;
-  std::vector<uint64_t> stops;
-  std::vector<VolumeChange> volumes;
-  double mixVolume = 1, mixPan = 0;
-};
-
-// A playable sound: a library sound class or a decoded asset.
+// A playable sound: a library sound class or a decoded asset. It plays on the sound system of
+// the runtime that made it (and on no other).
 class Sound : public std::enable_shared_from_this<Sound> {
  public:
   // The sound class `className` of the current scope's library; null (with a trace line)
@@ -115,13 +81,14 @@ class Sound : public std::enable_shared_from_this<Sound> {
 
   // Starts a channel in the current scope. `passes` is the total number of passes (0 and 1
   // both mean once); each pass plays from startMs to the end. Volume and pan given here are
-  // heard from the first sample on. Never returns null: in a cancelled scope the channel is
-  // born stopped.
+  // heard from the first sample on. Never returns null: in a cancelled scope, or once the
+  // sound's run has ended, the channel is born stopped.
   std::shared_ptr<Channel> play(double startMs = 0, int passes = 1, double volume = 1,
                                 double pan = 0);
 
  private:
   std::shared_ptr<SoundAsset> asset_;
+  std::weak_ptr<SoundSystem> system_;
 };
 
 using SoundRef = std::shared_ptr<Sound>;
@@ -172,6 +139,7 @@ class Channel : public EventSource, public std::enable_shared_from_this<Channel>
   State state_ = State::Playing;
   uint64_t startTick_ = 0;
   ScopeRef scope_;
+  ClockRef clock_;
   uint64_t cancelHook_ = 0;
   SoundSystem* system_ = nullptr;  // while playing
 };
@@ -182,7 +150,7 @@ using ChannelRef = std::shared_ptr<Channel>;
 // in creation order) and holds the global mix and the audio backend.
 class SoundSystem {
  public:
-  SoundSystem();
+  explicit SoundSystem(ClockRef clock);
   ~SoundSystem();
   SoundSystem(const SoundSystem&) = delete;
   SoundSystem& operator=(const SoundSystem&) = delete;
@@ -191,8 +159,6 @@ class SoundSystem {
 
   void setBackend(std::unique_ptr<AudioBackend> backend);
   AudioBackend& backend() { return *backend_; }
-  // Installs a recording backend (keeping one already installed) and returns it.
-  RecordingAudioBackend& recorder();
 
   // Global mix: volume 0..1, pan -1..1. Channels go on and end while the mix is at 0.
   void setMixVolume(double v);
@@ -214,6 +180,7 @@ class SoundSystem {
   friend class Sound;
   void add(const std::shared_ptr<Channel>& c);
 
+  ClockRef clock_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<std::shared_ptr<Channel>> playing_;
   std::map<std::string, double> overrides_;

@@ -217,21 +217,21 @@ bool Store::write() {
 // ---------------------------------------------------------------------------------------------
 // StoreSystem
 
-StoreSystem::StoreSystem(std::string dataDir) : dir_(std::move(dataDir)) {
-  if (dir_.empty()) dir_ = defaultDataDir();
-}
+StoreSystem::StoreSystem(std::string dataDir) : dir_(std::move(dataDir)) {}
 
 StoreSystem::~StoreSystem() { flushAll(); }
 
-std::string StoreSystem::defaultDataDir() {
+std::string StoreSystem::defaultDataDir(const std::string& appName) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  if (xdg && *xdg == '/') return (fs::path(xdg) / "zorelle").string();
+  if (xdg && *xdg == '/') return (fs::path(xdg) / appName).string();
   const char* home = std::getenv("HOME");
-  if (home && *home) return (fs::path(home) / ".local" / "share" / "zorelle").string();
-  return "zorelle-data";
+  if (home && *home) return (fs::path(home) / ".local" / "share" / appName).string();
+  return appName + "-data";
 }
 
-void StoreSystem::setDataDir(std::string dir) { dir_ = dir.empty() ? defaultDataDir() : std::move(dir); }
+void StoreSystem::setDataDir(std::string dir) {
+  if (!dir.empty()) dir_ = std::move(dir);
+}
 
 Store& StoreSystem::open(const std::string& name) {
   auto it = stores_.find(name);

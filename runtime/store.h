@@ -84,11 +84,12 @@ class StoreSystem {
   Store& open(const std::string& name);
   bool isOpen(const std::string& name) const { return stores_.count(name) > 0; }
 
-  // The folder stores are kept in. Stores opened before a change keep their file.
+  // The folder stores are kept in (an empty one is ignored). Stores opened before a change keep
+  // their file.
   const std::string& dataDir() const { return dir_; }
   void setDataDir(std::string dir);
-  // $XDG_DATA_HOME/zorelle, else $HOME/.local/share/zorelle.
-  static std::string defaultDataDir();
+  // $XDG_DATA_HOME/<appName>, else $HOME/.local/share/<appName>, else <appName>-data.
+  static std::string defaultDataDir(const std::string& appName);
 
   // End of a tick: writes the stores changed since their last write.
   void flushChanged();

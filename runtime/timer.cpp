@@ -7,22 +7,31 @@
 namespace rt {
 
 std::shared_ptr<Timer> Timer::make(double delayMs, int repeatCount) {
-  return std::make_shared<Timer>(delayMs, repeatCount);
+  return Runtime::get().timers().make(delayMs, repeatCount);
 }
 
-Timer::Timer(double delayMs, int repeatCount)
-    : delay_(delayMs), repeat_(repeatCount), scope_(Scope::current()) {}
+std::shared_ptr<Timer> Timers::make(double delayMs, int repeatCount) {
+  return std::make_shared<Timer>(weak_from_this(), clock_, delayMs, repeatCount);
+}
+
+Timer::Timer(std::weak_ptr<Timers> engine, ClockRef clock, double delayMs, int repeatCount)
+    : delay_(delayMs),
+      repeat_(repeatCount),
+      scope_(Scope::current()),
+      engine_(std::move(engine)),
+      clock_(std::move(clock)) {}
 
 void Timer::start() {
   if (running_) return;
   if (!scope_->alive()) return;
+  auto engine = engine_.lock();
+  if (!engine) return;  // its run has ended
   if (repeat_ > 0 && count_ >= repeat_) count_ = 0;
-  auto& rt = Runtime::get();
   running_ = true;
   ++generation_;
-  due_ = rt.now() + delay_;
-  startTick_ = rt.tickCount();
-  rt.timers().add(shared_from_this());
+  due_ = clock_->now() + delay_;
+  startTick_ = clock_->tickCount();
+  engine->add(shared_from_this());
 }
 
 void Timer::stop() {
@@ -50,9 +59,8 @@ void Timers::add(const std::shared_ptr<Timer>& t) {
 }
 
 void Timers::fireDue() {
-  auto& rt = Runtime::get();
-  const double now = rt.now();
-  const uint64_t tick = rt.tickCount();
+  const double now = clock_->now();
+  const uint64_t tick = clock_->tickCount();
   // Drop stopped timers and those of cancelled scopes.
   running_.erase(std::remove_if(running_.begin(), running_.end(),
                                 [](auto& t) { return !t->running_ || !t->scope_->alive(); }),

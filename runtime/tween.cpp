@@ -16,9 +16,8 @@ int64_t toUnits(double seconds) {
   return std::llround(seconds * Tween::kUnitsPerSecond);
 }
 
-int64_t nowUnits() {
-  if (!Runtime::exists()) return 0;
-  return static_cast<int64_t>(Runtime::get().tickCount()) * Tween::kUnitsPerTick;
+int64_t unitsAt(const Clock& clock) {
+  return static_cast<int64_t>(clock.tickCount()) * Tween::kUnitsPerTick;
 }
 
 // A number kept in a node's property bag, whatever numeric type game code stored it as.
@@ -58,7 +57,7 @@ void Tween::kill() {
 void Tween::pause() {
   if (ended_ || paused_) return;
   paused_ = true;
-  pausedAt_ = nowUnits();
+  pausedAt_ = unitsAt(*clock_);
 }
 
 void Tween::resume() {
@@ -66,7 +65,7 @@ void Tween::resume() {
   paused_ = false;
   if (ended_) return;
   // Shift the start by the time spent paused, so the elapsed time picks up where it stopped.
-  start_ += nowUnits() - pausedAt_;
+  start_ += unitsAt(*clock_) - pausedAt_;
 }
 
 bool Tween::overlaps(uint8_t mask, const std::vector<std::string>& keys) const {
@@ -212,8 +211,9 @@ TweenEngine::~TweenEngine() {
 TweenRef TweenEngine::make(Tween::Kind kind, NodeRef target) {
   auto t = std::make_shared<Tween>(kind);
   t->scope_ = Scope::current();
-  t->madeTick_ = Runtime::exists() ? Runtime::get().tickCount() : 0;
-  t->start_ = nowUnits();
+  t->clock_ = clock_;
+  t->madeTick_ = clock_->tickCount();
+  t->start_ = unitsAt(*clock_);
   if (!target || !t->scope_->alive()) {
     // Nothing to animate, or made by a scope already torn down: a handle that never runs.
     if (!target) trace("tween: no target");
@@ -268,7 +268,7 @@ TweenRef TweenEngine::to(NodeRef target, double seconds, const TweenProps& props
   t->onUpdate_ = std::move(opts.onUpdate);
   t->onComplete_ = std::move(opts.onComplete);
   t->start_ += toUnits(opts.delay);
-  if (t->start_ <= nowUnits()) t->begin();  // no delay: start values are read now
+  if (t->start_ <= unitsAt(*clock_)) t->begin();  // no delay: start values are read now
   return t;
 }
 
@@ -281,7 +281,7 @@ TweenRef TweenEngine::filterTween(NodeRef target, double seconds, const Filter& 
   t->ease_ = opts.ease;
   t->onComplete_ = std::move(opts.onComplete);
   t->start_ += toUnits(opts.delay);
-  if (t->start_ <= nowUnits()) t->begin();  // no delay: the filter goes on now
+  if (t->start_ <= unitsAt(*clock_)) t->begin();  // no delay: the filter goes on now
   return t;
 }
 
@@ -312,8 +312,8 @@ size_t TweenEngine::activeCount() const {
 }
 
 void TweenEngine::step() {
-  const uint64_t tick = Runtime::get().tickCount();
-  const int64_t now = static_cast<int64_t>(tick) * Tween::kUnitsPerTick;
+  const uint64_t tick = clock_->tickCount();
+  const int64_t now = unitsAt(*clock_);
   // Tweens made during this step are appended past `n` and wait for the next tick.
   const size_t n = list_.size();
   for (size_t i = 0; i < n; ++i) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/clock.h"
 #include "runtime/display.h"
 #include "runtime/ease.h"
 #include "runtime/scope.h"
@@ -120,6 +121,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   Kind kind_;
   NodeRef target_;
   ScopeRef scope_;
+  ClockRef clock_;  // the clock of the engine that made it
   uint64_t cancelHook_ = 0;
   bool hooked_ = false;
   int inCallback_ = 0;      // depth of our own callbacks running now
@@ -156,7 +158,7 @@ using TweenRef = std::shared_ptr<Tween>;
 // The engine owned by the runtime; stepped in tick phase 5.
 class TweenEngine {
  public:
-  TweenEngine() = default;
+  explicit TweenEngine(ClockRef clock) : clock_(std::move(clock)) {}
   ~TweenEngine();
   TweenEngine(const TweenEngine&) = delete;
   TweenEngine& operator=(const TweenEngine&) = delete;
@@ -181,6 +183,7 @@ class TweenEngine {
 
  private:
   TweenRef make(Tween::Kind kind, NodeRef target);
+  ClockRef clock_;
   std::vector<TweenRef> list_;
 };
 

@@ -163,8 +163,8 @@ int TickPacer::ticksFor(uint64_t elapsed) {
   return n;
 }
 
-std::string prefDataDir() {
-  char* p = SDL_GetPrefPath("", "zorelle");
+std::string prefDataDir(const std::string& appName) {
+  char* p = SDL_GetPrefPath("", appName.c_str());
   if (!p) return {};
   std::string dir = p;
   SDL_free(p);
@@ -320,7 +320,7 @@ bool Window::open() {
 
   Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (o_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Princess Zorelle", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  window_ = SDL_CreateWindow(R_.options().productName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              std::max(o_.width, 1), std::max(o_.height, 1), flags);
   if (!window_) {
     trace(std::string("[runtime] no window: ") + SDL_GetError());
@@ -356,7 +356,7 @@ bool Window::open() {
   R_.setPlatform(std::move(platform));
 
   if (R_.options().dataDir.empty()) {
-    std::string dir = prefDataDir();
+    std::string dir = prefDataDir(R_.options().appName);
     if (!dir.empty() && dir != R_.stores().dataDir()) R_.stores().setDataDir(dir);
   }
 

@@ -1,10 +1,13 @@
 #include "shell/Main.h"
 
-#include "build_config.h"
 #include "reusables/VarClass.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
 #include "runtime/trace.h"
+
+namespace shell {
+
+using toolkit::VarClass;
 
 Main::Main(const rt::ClipRef& root) : Main(root, Modules{}) {}
 
@@ -60,7 +63,7 @@ void Main::startStep() {
   _exitHolder->load(modules_.exitDialog);
 
   // 3. The application id (the game state's first touch opens the store).
-  VarClass::_appID = cfg::kAppId;
+  VarClass::_appID = rt::R().options().appId;
   VarClass::touch();
 }
 
@@ -118,3 +121,5 @@ void Main::onDA() {
 namespace {
 const bool kRegistered = rt::registerModuleClass<Main>("root");
 }  // namespace
+
+}  // namespace shell

@@ -22,6 +22,8 @@
 #include "runtime/events.h"
 #include "runtime/module.h"
 
+namespace shell {
+
 class Main {
  public:
   // The module files the root loads.
@@ -58,3 +60,5 @@ class Main {
   bool exitFailed_ = false;
   bool started_ = false;
 };
+
+}  // namespace shell

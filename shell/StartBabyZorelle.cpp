@@ -1,6 +1,6 @@
 #include "shell/StartBabyZorelle.h"
 
-#include "build_config.h"
+#include "reusables/build_config.h"
 #include "reusables/AdMobAs.h"
 #include "reusables/GAnalyticsAs.h"
 #include "reusables/Notification.h"
@@ -14,6 +14,17 @@
 #include "shell/interstitialaAs.h"
 #include "specialized/BabyZorelle.h"
 #include "specialized/HubScreen.h"
+
+namespace shell {
+
+using toolkit::AdMobAs;
+using toolkit::GAnalyticsAs;
+using toolkit::Notification;
+using toolkit::URLList;
+using toolkit::VarClass;
+using toolkit::playSoundB;
+using hub::BabyZorelle;
+using hub::HubScreen;
 
 StartBabyZorelle::StartBabyZorelle(const rt::ClipRef& root) : root_(root) {
   if (!root) return;
@@ -118,7 +129,7 @@ void StartBabyZorelle::startGame() {
   VarClass::_level.set("level2", 1);
   VarClass::_level.set("level3", 1);
 
-  rt::services().video().setup(cfg::kVideoGameId);
+  rt::services().video().setup(toolkit::cfg::kVideoGameId);
 
   HubScreen::attachTo<BabyZorelle>(root);
 }
@@ -128,3 +139,5 @@ namespace {
 const bool kRegistered = rt::registerModuleClass<StartBabyZorelle>("main");
 
 }  // namespace
+
+}  // namespace shell

@@ -12,6 +12,8 @@
 #include "reusables/playSoundB.h"
 #include "runtime/clip.h"
 
+namespace shell {
+
 class StartBabyZorelle {
  public:
   explicit StartBabyZorelle(const rt::ClipRef& root);
@@ -23,7 +25,7 @@ class StartBabyZorelle {
   bool started() const { return !_firstBolInter; }
   const rt::ClipRef& overlay() const { return overlay_; }
   const rt::ClipRef& moreGames() const { return moreGames_; }
-  playSoundB* music() const { return _snd.get(); }
+  toolkit::playSoundB* music() const { return _snd.get(); }
 
  private:
   void attach();
@@ -32,8 +34,10 @@ class StartBabyZorelle {
   void startGame();
 
   std::weak_ptr<rt::Clip> root_;
-  std::unique_ptr<playSoundB> _snd;
+  std::unique_ptr<toolkit::playSoundB> _snd;
   rt::ClipRef overlay_, moreGames_;
   bool _firstBolInter = true;
   bool attached_ = false;
 };
+
+}  // namespace shell

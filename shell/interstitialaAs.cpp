@@ -1,7 +1,14 @@
 #include "shell/interstitialaAs.h"
 
 #include "runtime/library.h"
+#include "runtime/module.h"
 #include "runtime/trace.h"
+
+namespace shell {
+
+using hub::PromoList;
+using hub::promoPicture;
+using hub::promoHover;
 
 namespace {
 const char* kWho = "interstitialaAs";
@@ -98,8 +105,8 @@ bool interstitialaAs::verifyAppID(const std::string& id) const {
 }
 
 namespace {
-const bool kBound = [] {
-  rt::bindClass("interstitialaAs", [] { return std::make_shared<interstitialaAs>(); });
-  return true;
-}();
+// A class of the hub module's library (assets/main/promo.json).
+const bool kBound = rt::registerClipClass<interstitialaAs>("main", "interstitialaAs");
 }  // namespace
+
+}  // namespace shell

@@ -23,6 +23,8 @@
 #include "runtime/timer.h"
 #include "specialized/PromoList.h"
 
+namespace shell {
+
 class interstitialaAs : public rt::Clip {
  public:
   // Server files of the overlay (under the promotion server's base address).
@@ -41,7 +43,7 @@ class interstitialaAs : public rt::Clip {
   enum class Decision { Deciding, True, False };
   Decision decision() const { return decision_; }
   bool closed() const { return closed_; }
-  const std::optional<PromoList>& list() const { return list_; }
+  const std::optional<hub::PromoList>& list() const { return list_; }
 
  private:
   void setUp();
@@ -54,8 +56,10 @@ class interstitialaAs : public rt::Clip {
   Decision decision_ = Decision::Deciding;
   bool closed_ = false;
   bool listening_ = false;  // the picture's arrival and failure are still heard
-  std::optional<PromoList> list_;
+  std::optional<hub::PromoList> list_;
   rt::DownloadRef ldrXML_;
   rt::PictureLoaderRef ldr_;  // the picture loader inside `mc`
   rt::TimerRef timp_;
 };
+
+}  // namespace shell

@@ -1,7 +1,13 @@
 #include "shell/moregamesAs.h"
 
 #include "runtime/library.h"
+#include "runtime/module.h"
 #include "runtime/trace.h"
+
+namespace shell {
+
+using hub::PromoTiles;
+using hub::promoHover;
 
 moregamesAs::moregamesAs() {
   rt::whenOnStage(*this, rt::ListenerKey(this, "stage"), [this] { setUp(); });
@@ -26,8 +32,8 @@ void moregamesAs::setUp() {
 void moregamesAs::close() { dispatchBubbling("DA"); }
 
 namespace {
-const bool kBound = [] {
-  rt::bindClass("moregamesAs", [] { return std::make_shared<moregamesAs>(); });
-  return true;
-}();
+// A class of the hub module's library (assets/main/promo.json).
+const bool kBound = rt::registerClipClass<moregamesAs>("main", "moregamesAs");
 }  // namespace
+
+}  // namespace shell

@@ -21,9 +21,11 @@
 #include "runtime/clip.h"
 #include "specialized/PromoList.h"
 
+namespace shell {
+
 class moregamesAs : public rt::Clip {
  public:
-  static inline const PromoTiles::Files kFiles{
+  static inline const hub::PromoTiles::Files kFiles{
       "zorelle/moreGames/moreGames.xml", "moreGames/moreGames.xml",
       "zorelle/moreGames/game", "moreGames/game"};
 
@@ -31,11 +33,13 @@ class moregamesAs : public rt::Clip {
   ~moregamesAs() override;
 
   // The tiles, their list and pictures (tests).
-  const PromoTiles* tiles() const { return tiles_.get(); }
+  const hub::PromoTiles* tiles() const { return tiles_.get(); }
 
  private:
   void setUp();
   void close();
 
-  std::unique_ptr<PromoTiles> tiles_;
+  std::unique_ptr<hub::PromoTiles> tiles_;
 };
+
+}  // namespace shell

@@ -2,17 +2,24 @@
 
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
+#include "reusables/WeakSelf.h"
 #include "specialized/BabyZorelle_main.h"
 
+namespace hub {
+
+using toolkit::ButtonClass;
+using toolkit::VarClass;
+using toolkit::whileAlive;
+
 void BabyZorelle::setup() {
-  playButton_ = std::make_unique<ButtonClass>(rootChild("btn_playGame"), [this](rt::Event&) { play(); });
-  moreButton_ = std::make_unique<ButtonClass>(rootChild("btn_more"), [this](rt::Event&) { openMoreGames(); });
-  creditsButton_ = std::make_unique<ButtonClass>(
-      rootChild("bt_credits"), [this](rt::Event&) { openCredits(); }, false, true);
+  playButton_ = std::make_unique<ButtonClass>(rootChild("btn_playGame"), whileAlive(this, &BabyZorelle::play));
+  moreButton_ =
+      std::make_unique<ButtonClass>(rootChild("btn_more"), whileAlive(this, &BabyZorelle::openMoreGames));
+  creditsButton_ = std::make_unique<ButtonClass>(rootChild("bt_credits"),
+                                                 whileAlive(this, &BabyZorelle::openCredits), false, true);
   auto credits = rootChild("creditsMc");
-  creditsClose_ = std::make_unique<ButtonClass>(
-      credits ? credits->child<rt::Clip>("bt_inchide") : nullptr, [this](rt::Event&) { closeCredits(); },
-      false, true);
+  creditsClose_ = std::make_unique<ButtonClass>(credits ? credits->child<rt::Clip>("bt_inchide") : nullptr,
+                                                whileAlive(this, &BabyZorelle::closeCredits), false, true);
 
   VarClass::defaultsWhereMissing("l1");
   VarClass::defaultsWhereMissing("f1");
@@ -37,3 +44,5 @@ void BabyZorelle::play() {
   root->gotoAndStop(3);
   HubScreen::attachTo<BabyZorelle_main>(root);
 }
+
+}  // namespace hub

@@ -6,6 +6,8 @@
 #include "reusables/ButtonClass.h"
 #include "specialized/HubScreen.h"
 
+namespace hub {
+
 class BabyZorelle : public HubScreen {
  public:
   BabyZorelle() = default;
@@ -18,5 +20,7 @@ class BabyZorelle : public HubScreen {
   void openCredits();
   void closeCredits();
 
-  std::unique_ptr<ButtonClass> playButton_, moreButton_, creditsButton_, creditsClose_;
+  std::unique_ptr<toolkit::ButtonClass> playButton_, moreButton_, creditsButton_, creditsClose_;
 };
+
+}  // namespace hub

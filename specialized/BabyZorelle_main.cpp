@@ -4,9 +4,16 @@
 
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
+#include "reusables/WeakSelf.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "specialized/BabyZorelle_scF.h"
+
+namespace hub {
+
+using toolkit::ButtonClass;
+using toolkit::VarClass;
+using toolkit::whileAlive;
 
 namespace {
 
@@ -39,7 +46,8 @@ void BabyZorelle_main::resetModuleFiles() {
 
 void BabyZorelle_main::setup() {
   for (int i = 0; i < 3; ++i) episodes_[i] = rootChild(kButtons[i]);
-  moreButton_ = std::make_unique<ButtonClass>(rootChild("btn_more1"), [this](rt::Event&) { openMoreGames(); });
+  moreButton_ =
+      std::make_unique<ButtonClass>(rootChild("btn_more1"), whileAlive(this, &BabyZorelle_main::openMoreGames));
 
   for (int i = 0; i < 3; ++i) {
     auto& b = episodes_[i];
@@ -48,7 +56,7 @@ void BabyZorelle_main::setup() {
     b->gotoAndStop(key + 1);
     if (i == 0 || key > 0)
       episodeButtons_.push_back(std::make_unique<ButtonClass>(
-          b, [this](rt::Event& e) { episodePressed(e); }, false, false));
+          b, whileAlive(this, &BabyZorelle_main::episodePressed), false, false));
   }
 
   if (VarClass::_interBol && VarClass::_interFirst) {
@@ -56,7 +64,7 @@ void BabyZorelle_main::setup() {
     if (VarClass::adMobEv) VarClass::adMobEv->hideBanner();
     if (auto inter = rootChild("mcInter")) {
       inter->setVisible(true);
-      inter->addListener("EXIT", rt::ListenerKey(this, "overlay"), [this](rt::Event&) { closeOverlay(); });
+      inter->addListener("EXIT", rt::ListenerKey(this, "overlay"), whileAlive(this, &BabyZorelle_main::closeOverlay));
     }
   }
 }
@@ -82,15 +90,16 @@ void BabyZorelle_main::episodePressed(rt::Event& e) {
   auto root = hubRoot();
   if (!root) return;
   root->gotoAndStop(4);
-  backButton_ = std::make_unique<ButtonClass>(rootChild("btn_back"), [this](rt::Event&) { backPressed(); });
+  backButton_ = std::make_unique<ButtonClass>(rootChild("btn_back"), whileAlive(this, &BabyZorelle_main::backPressed));
   container_ = std::make_shared<rt::Clip>();
   container_->setName("episode");
 
   VarClass::_levelLoad = episode;
   loader_ = std::make_shared<rt::ModuleLoader>();
-  loader_->addListener(rt::ev::kComplete, rt::ListenerKey(this, "episode"), [this](rt::Event&) { episodeArrived(); });
+  loader_->addListener(rt::ev::kComplete, rt::ListenerKey(this, "episode"),
+                       whileAlive(this, &BabyZorelle_main::episodeArrived));
   loader_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "episode"),
-                       [this](rt::Event& ev) { episodeFailed(ev.text); });
+                       whileAlive(this, [](BabyZorelle_main& self, rt::Event& e) { self.episodeFailed(e.text); }));
   loader_->load(moduleFile(episode));
 }
 
@@ -106,17 +115,20 @@ void BabyZorelle_main::episodeArrived() {
   content_->setName("content");
   container_->addChild(content_);
   load->addChild(container_);
-  container_->addListener("finGame", rt::ListenerKey(this, "finGame"), [this](rt::Event&) {
-    leaveEpisode();
-    auto root = hubRoot();
-    if (!root) return;
-    if (VarClass::_levelLoad < 3) {
-      toMap();
-    } else {
-      root->gotoAndStop(5);
-      HubScreen::attachTo<BabyZorelle_scF>(root);
-    }
-  });
+  container_->addListener("finGame", rt::ListenerKey(this, "finGame"),
+                          whileAlive(this, &BabyZorelle_main::episodeFinished));
+}
+
+void BabyZorelle_main::episodeFinished() {
+  leaveEpisode();
+  auto root = hubRoot();
+  if (!root) return;
+  if (VarClass::_levelLoad < 3) {
+    toMap();
+  } else {
+    root->gotoAndStop(5);
+    HubScreen::attachTo<BabyZorelle_scF>(root);
+  }
 }
 
 void BabyZorelle_main::episodeFailed(const std::string& why) {
@@ -161,3 +173,5 @@ void BabyZorelle_main::toMap() {
   root->gotoAndStop(3);
   HubScreen::attachTo<BabyZorelle_main>(root);
 }
+
+}  // namespace hub

@@ -19,6 +19,8 @@
 #include "runtime/module.h"
 #include "specialized/HubScreen.h"
 
+namespace hub {
+
 class BabyZorelle_main : public HubScreen {
  public:
   BabyZorelle_main() = default;
@@ -39,6 +41,8 @@ class BabyZorelle_main : public HubScreen {
  private:
   void episodePressed(rt::Event& e);
   void episodeArrived();
+  // "finGame" from the episode: back to the map, or after the school to the final score.
+  void episodeFinished();
   void episodeFailed(const std::string& why);
   void backPressed();
   // Steps 1 to 3 of leaving an episode: the content out, the module unloaded, `mcLoad` off
@@ -48,10 +52,12 @@ class BabyZorelle_main : public HubScreen {
   void closeOverlay();
 
   std::array<rt::ClipRef, 3> episodes_;
-  std::vector<std::unique_ptr<ButtonClass>> episodeButtons_;
-  std::unique_ptr<ButtonClass> moreButton_, backButton_;
+  std::vector<std::unique_ptr<toolkit::ButtonClass>> episodeButtons_;
+  std::unique_ptr<toolkit::ButtonClass> moreButton_, backButton_;
   rt::ModuleLoaderRef loader_;
   rt::ClipRef container_;
   rt::ClipRef content_;
   bool leaving_ = false;
 };
+
+}  // namespace hub

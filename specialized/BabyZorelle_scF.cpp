@@ -4,11 +4,19 @@
 #include <cmath>
 #include <sstream>
 
-#include "build_config.h"
+#include "reusables/build_config.h"
 #include "reusables/VarClass.h"
+#include "reusables/WeakSelf.h"
 #include "runtime/runtime.h"
 #include "runtime/tween.h"
 #include "specialized/BabyZorelle.h"
+
+namespace hub {
+
+using toolkit::ButtonClass;
+using toolkit::VarClass;
+using toolkit::whileAlive;
+using toolkit::kTotalsCount;
 
 namespace {
 
@@ -36,7 +44,7 @@ double BabyZorelle_scF::best(const std::vector<double>& totals) {
 }
 
 std::string BabyZorelle_scF::storeLink(int tile) {
-  return std::string("market://details?id=") + (tile == 1 ? cfg::kStoreId1 : cfg::kStoreId2);
+  return std::string("market://details?id=") + (tile == 1 ? toolkit::cfg::kStoreId1 : toolkit::cfg::kStoreId2);
 }
 
 void BabyZorelle_scF::setup() {
@@ -53,7 +61,7 @@ void BabyZorelle_scF::setup() {
       fadeEnded();
       continue;
     }
-    rt::tween::to(tile, 3, {.alpha = 1}, {.onComplete = [this] { fadeEnded(); }});
+    rt::tween::to(tile, 3, {.alpha = 1}, {.onComplete = whileAlive(this, &BabyZorelle_scF::fadeEnded)});
   }
 }
 
@@ -69,7 +77,8 @@ void BabyZorelle_scF::arm() {
       rt::R().platform().openLink(storeLink(e.currentName() == "joc1" ? 1 : 2));
     }));
   }
-  replayButton_ = std::make_unique<ButtonClass>(rootChild("btn_replay"), [this](rt::Event&) { replay(); }, false, true);
+  replayButton_ =
+      std::make_unique<ButtonClass>(rootChild("btn_replay"), whileAlive(this, &BabyZorelle_scF::replay), false, true);
 }
 
 void BabyZorelle_scF::replay() {
@@ -81,3 +90,5 @@ void BabyZorelle_scF::replay() {
   if (auto credits = rootChild("creditsMc")) credits->setVisible(false);
   HubScreen::attachTo<BabyZorelle>(root);
 }
+
+}  // namespace hub

@@ -9,6 +9,8 @@
 #include "reusables/ButtonClass.h"
 #include "specialized/HubScreen.h"
 
+namespace hub {
+
 class BabyZorelle_scF : public HubScreen {
  public:
   BabyZorelle_scF() = default;
@@ -32,6 +34,8 @@ class BabyZorelle_scF : public HubScreen {
 
   int fadesLeft_ = 2;
   bool armed_ = false;
-  std::vector<std::unique_ptr<ButtonClass>> buttons_;
-  std::unique_ptr<ButtonClass> replayButton_;
+  std::vector<std::unique_ptr<toolkit::ButtonClass>> buttons_;
+  std::unique_ptr<toolkit::ButtonClass> replayButton_;
 };
+
+}  // namespace hub

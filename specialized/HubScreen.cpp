@@ -2,6 +2,11 @@
 
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
+#include "reusables/WeakSelf.h"
+
+namespace hub {
+
+using toolkit::VarClass;
 
 HubScreen::HubScreen() {
   // A controller draws nothing and is never a pointer target.
@@ -27,11 +32,14 @@ void HubScreen::openMoreGames() {
   if (VarClass::adMobEv) VarClass::adMobEv->hideBanner();
   panel->setVisible(true);
   std::weak_ptr<rt::Clip> weakPanel = panel;
-  panel->addListener("DA", rt::ListenerKey(this, "moregames"), [this, weakPanel](rt::Event&) {
-    auto p = weakPanel.lock();
-    if (!p) return;
-    p->removeListener("DA", rt::ListenerKey(this, "moregames"));
-    if (VarClass::_levelLoad != 3 && VarClass::adMobEv) VarClass::adMobEv->showBanner();
-    p->setVisible(false);
-  });
+  panel->addListener("DA", rt::ListenerKey(this, "moregames"),
+                     toolkit::whileAlive(this, [weakPanel](HubScreen& self, rt::Event&) {
+                       auto p = weakPanel.lock();
+                       if (!p) return;
+                       p->removeListener("DA", rt::ListenerKey(&self, "moregames"));
+                       if (VarClass::_levelLoad != 3 && VarClass::adMobEv) VarClass::adMobEv->showBanner();
+                       p->setVisible(false);
+                     }));
 }
+
+}  // namespace hub

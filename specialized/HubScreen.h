@@ -7,6 +7,8 @@
 
 #include "runtime/clip.h"
 
+namespace hub {
+
 class HubScreen : public rt::Clip {
  public:
   HubScreen();
@@ -44,3 +46,5 @@ class HubScreen : public rt::Clip {
   std::weak_ptr<rt::Clip> root_;
   bool setUp_ = false;
 };
+
+}  // namespace hub

@@ -7,6 +7,8 @@
 #include "runtime/trace.h"
 #include "runtime/xml.h"
 
+namespace hub {
+
 namespace {
 
 // A link as it may appear in a trace line: short, no control characters.
@@ -232,3 +234,5 @@ void PromoTiles::tapped(const std::string& tileName) {
   }
   PromoList::openStoreLink(*link, who_);
 }
+
+}  // namespace hub

@@ -24,6 +24,8 @@
 #include "runtime/download.h"
 #include "runtime/picture.h"
 
+namespace hub {
+
 class PromoList {
  public:
   // Reads a list. Nothing (nullopt) when the text is not well-formed XML, carries a DOCTYPE,
@@ -113,3 +115,5 @@ class PromoTiles {
   rt::DownloadRef ldrXML_;
   std::vector<rt::PictureLoaderRef> loaders_;
 };
+
+}  // namespace hub

@@ -3,6 +3,8 @@
 #include "runtime/module.h"
 #include "runtime/trace.h"
 
+namespace hub {
+
 exitAs::exitAs(const rt::ClipRef& dialog) : _dialog(dialog) {
   // Tiles, list and pictures start now, long before the dialog is first shown.
   tiles_ = std::make_unique<PromoTiles>(dialog, kFiles, "exitAs");
@@ -35,3 +37,5 @@ void exitAs::answer(const std::string& buttonName) {
 namespace {
 const bool kRegistered = rt::registerModuleClass<exitAs>("fer_iesire");
 }  // namespace
+
+}  // namespace hub

@@ -16,6 +16,8 @@
 #include "runtime/clip.h"
 #include "specialized/PromoList.h"
 
+namespace hub {
+
 class exitAs {
  public:
   static inline const PromoTiles::Files kFiles{"zorelle/promoExit.xml", "promo/promoExit.xml",
@@ -34,3 +36,5 @@ class exitAs {
   std::weak_ptr<rt::Clip> _dialog;
   std::unique_ptr<PromoTiles> tiles_;
 };
+
+}  // namespace hub

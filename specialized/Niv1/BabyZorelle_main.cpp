@@ -3,6 +3,8 @@
 #include "reusables/VarClass.h"
 #include "specialized/Niv1/Episode.h"
 
+using toolkit::VarClass;
+
 namespace castle {
 
 BabyZorelle_main::BabyZorelle_main() : SceneMap(castle::episode()) {}

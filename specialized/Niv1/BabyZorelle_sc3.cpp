@@ -21,12 +21,12 @@ enum Element { kDoor, kCupboard, kCabinetLeft, kCabinetRight, kBottle, kDecoy, k
 constexpr int kRoomSafeIngredient = 2;
 
 bool done(int element) {
-  auto& flags = VarClass::_arrElemente;
+  auto& flags = toolkit::VarClass::_arrElemente;
   return element < static_cast<int>(flags.size()) && flags[element] == 1;
 }
 
 void markDone(int element) {
-  auto& flags = VarClass::_arrElemente;
+  auto& flags = toolkit::VarClass::_arrElemente;
   if (flags.size() < 10) flags.resize(10, 0);
   flags[element] = 1;
 }
@@ -60,11 +60,11 @@ void BabyZorelle_sc3::fillLists() {
 }
 
 void BabyZorelle_sc3::roomOpening() {
-  if (VarClass::_firstBol) {
-    VarClass::_firstBol = false;
-    for (int i = 0; i < 3; ++i) VarClass::_arrCod.push_back(rt::R().random().roundIn(0, 8) + 1);
+  if (toolkit::VarClass::_firstBol) {
+    toolkit::VarClass::_firstBol = false;
+    for (int i = 0; i < 3; ++i) toolkit::VarClass::_arrCod.push_back(rt::R().random().roundIn(0, 8) + 1);
     speak({{"j9", roomClip("mcZorelle.gura"), 1}}, [this] { startGame(); });
-  } else if (VarClass::_gasite > 3) {
+  } else if (toolkit::VarClass::_gasite > 3) {
     brew();
   } else {
     startGame();
@@ -109,7 +109,7 @@ void BabyZorelle_sc3::clicElem(int index) {
       enableGame();
       break;
     case kTroll:
-      if (VarClass::_gasite > 3) {
+      if (toolkit::VarClass::_gasite > 3) {
         markDone(kTroll);
         clip->gotoAndStop(3);
         if (auto slot = rootClip("drop_4")) slot->setVisible(false);
@@ -150,8 +150,8 @@ void BabyZorelle_sc3::showCode() {
     return;
   }
   once(code, "arataCifru", [this, code] {
-    for (size_t i = 0; i < 3 && i < VarClass::_arrCod.size(); ++i)
-      if (auto digit = roomClip("codCifru.c_" + std::to_string(i))) digit->gotoAndStop(VarClass::_arrCod[i]);
+    for (size_t i = 0; i < 3 && i < toolkit::VarClass::_arrCod.size(); ++i)
+      if (auto digit = roomClip("codCifru.c_" + std::to_string(i))) digit->gotoAndStop(toolkit::VarClass::_arrCod[i]);
     later(2000, [this, code] {
       once(code, "gataCifru", [this, code] {
         code->gotoAndStop(1);
@@ -173,11 +173,11 @@ void BabyZorelle_sc3::clicIngredient(int index) {
   item->setVisible(false);
   auto slot = _arrDrop[index];
   if (slot) slot->gotoAndStop(2);
-  ++VarClass::_gasite;
+  ++toolkit::VarClass::_gasite;
   std::weak_ptr<rt::Clip> w = slot;
   effect("magic", [this, w] {
     if (auto s = w.lock()) s->gotoAndStop(3);
-    if (VarClass::_gasite > 3) brew();
+    if (toolkit::VarClass::_gasite > 3) brew();
     else enableGame();
   });
 }

@@ -16,7 +16,7 @@ void BabyZorelle_sc3a::addStage() {
   for (int i = 0; i < 3; ++i) _arrRoti.push_back(rootClip("c_" + std::to_string(i)));
   _soundV = say("k12", rootClip("sc_3.mcZorelle.gura1"));
   if (auto close = rootClip("btn_close"))
-    bt = std::make_unique<ButtonClass>(close, weak([this](rt::Event&) { leave(); }), true, true);
+    bt = std::make_unique<toolkit::ButtonClass>(close, weak([this](rt::Event&) { leave(); }), true, true);
   enableGame();
 }
 
@@ -53,15 +53,15 @@ void BabyZorelle_sc3a::turn(int index) {
 // Every wheel that shows its digit of the code counts, whichever was turned last.
 void BabyZorelle_sc3a::check() {
   int right = 0;
-  for (size_t i = 0; i < _arrRoti.size() && i < VarClass::_arrCod.size(); ++i)
-    if (_arrRoti[i] && _arrRoti[i]->currentLabel() == stopLabel(VarClass::_arrCod[i])) ++right;
+  for (size_t i = 0; i < _arrRoti.size() && i < toolkit::VarClass::_arrCod.size(); ++i)
+    if (_arrRoti[i] && _arrRoti[i]->currentLabel() == stopLabel(toolkit::VarClass::_arrCod[i])) ++right;
   if (right < 3) {
     enableGame();
     return;
   }
   disableGame();
   if (auto c = rootClip("cursor")) c->gotoAndStop(1);
-  ++VarClass::_gasite;
+  ++toolkit::VarClass::_gasite;
   if (bt) bt->removeAll();
   tweenTo(rootClip("usaSeif.mc"), 1, {.rotation = 360}, rt::Ease::QuadOut, [this] {
     for (auto& w : _arrRoti)
@@ -80,8 +80,8 @@ void BabyZorelle_sc3a::take() {
   if (auto slot = rootClip("drop_3")) slot->gotoAndStop(2);
   effect("magic", [this] {
     if (auto slot = rootClip("drop_3")) slot->gotoAndStop(3);
-    if (VarClass::_arrElemente.size() < 10) VarClass::_arrElemente.resize(10, 0);
-    VarClass::_arrElemente[7] = 1;
+    if (toolkit::VarClass::_arrElemente.size() < 10) toolkit::VarClass::_arrElemente.resize(10, 0);
+    toolkit::VarClass::_arrElemente[7] = 1;
     if (auto safe = rootClip("sc_3.cifru")) safe->gotoAndStop(3);
     leave();
   });

@@ -32,8 +32,8 @@ class BabyZorelle_sc3a : public scene::Controller {
   void armHover(const rt::ClipRef& clip);
 
   std::vector<rt::ClipRef> _arrRoti;
-  std::unique_ptr<ButtonClass> bt;
-  std::shared_ptr<playOtherSound> _soundV;
+  std::unique_ptr<toolkit::ButtonClass> bt;
+  std::shared_ptr<toolkit::playOtherSound> _soundV;
   scene::Gate gate_;
   scene::Gate safe_;
   bool left_ = false;

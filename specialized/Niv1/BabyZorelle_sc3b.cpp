@@ -64,7 +64,7 @@ void BabyZorelle_sc3b::find(int pair, const rt::ClipRef& tapped) {
     if (clip) clip->gotoAndStop(2);
   ++_rasp;
   showLeft();
-  punctajClass(rootText("txtPunctaj"), rootText("txtPT"), 30, 0);
+  toolkit::punctajClass(rootText("txtPunctaj"), rootText("txtPT"), 30, 0);
   if (_rasp == 5) {
     // Solved for good: no sound that ends later resets the puzzle or starts its clock again.
     solved_ = true;

@@ -18,7 +18,9 @@
 #include "runtime/services.h"
 #include "runtime/sound.h"
 #include "specialized/Niv1/scene/Controller.h"
-#include "tests/fresh_run.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/recording_audio.h"
+#include "tests/toolkit/fresh_run.h"
 
 namespace rooms_test {
 
@@ -30,16 +32,16 @@ inline constexpr double kLineMs = 1000, kPopMs = 400, kChimeMs = 600, kWrongMs =
 class RoomRun : public test_support::FreshRun {
  protected:
   RoomRun() : FreshRun("castle") {
-    advert = std::make_shared<rt::FakeAdvert>();
-    analytics = std::make_shared<rt::FakeAnalytics>();
-    video = std::make_shared<rt::FakeVideo>();
+    advert = std::make_shared<test_support::FakeAdvert>();
+    analytics = std::make_shared<test_support::FakeAnalytics>();
+    video = std::make_shared<test_support::FakeVideo>();
     video->readyAfterSetupMs = -1;
     rt::services().setAdvert(advert);
     rt::services().setAnalytics(analytics);
     rt::services().setVideo(video);
-    VarClass::adMobEv = std::make_shared<AdMobAs>();
-    VarClass::analyticsEv = std::make_shared<GAnalyticsAs>();
-    R.sound().recorder();
+    toolkit::VarClass::adMobEv = std::make_shared<toolkit::AdMobAs>();
+    toolkit::VarClass::analyticsEv = std::make_shared<toolkit::GAnalyticsAs>();
+    test_support::recorder(R.sound());
     for (const char* s : {"j7", "j8", "j9", "j10", "j11", "j12", "k8", "k12", "c1"}) R.sound().overrideLength(s, kLineMs);
     for (const char* s : {"aparitie_in", "aparitie_out"}) R.sound().overrideLength(s, kPopMs);
     R.sound().overrideLength("magic", kChimeMs);
@@ -50,7 +52,7 @@ class RoomRun : public test_support::FreshRun {
     EXPECT_TRUE(lib) << err;
     R.rootScope()->setLibrary(lib);
     h = std::make_unique<rt::Harness>();
-    VarClass::_level.set("punctaj", 0);
+    toolkit::VarClass::_level.set("punctaj", 0);
   }
 
   // A fresh episode root named "root" on `frame`, with `scene` attached to it.
@@ -74,19 +76,19 @@ class RoomRun : public test_support::FreshRun {
   int frameOf(const std::string& path) const { return h->frame("root." + path).value_or(-1); }
   int rootFrame() const { return h->frame("root").value_or(-1); }
   bool shown(const std::string& path) const { return h->visible("root." + path).value_or(false); }
-  int score() const { return VarClass::_level.number("punctaj"); }
+  int score() const { return toolkit::VarClass::_level.number("punctaj"); }
   void ms(double t) { h->advanceMs(t); }
   void tap(const std::string& path) { ASSERT_TRUE(h->tap("root." + path)) << h->lastError(); }
   bool until(const std::function<bool()>& pred, double timeoutMs = 10000) { return h->runUntil(pred, timeoutMs); }
   std::string text(const std::string& path) const { return h->text("root." + path).value_or("?"); }
-  size_t plays(const std::string& cls) { return R.sound().recorder().playsOf(cls).size(); }
+  size_t plays(const std::string& cls) { return test_support::recorder(R.sound()).playsOf(cls).size(); }
 
   // While a renderer lives, art is hit where it is drawn, as in the game.
   rt::Renderer ren;
   std::shared_ptr<rt::Library> lib;
-  std::shared_ptr<rt::FakeAdvert> advert;
-  std::shared_ptr<rt::FakeAnalytics> analytics;
-  std::shared_ptr<rt::FakeVideo> video;
+  std::shared_ptr<test_support::FakeAdvert> advert;
+  std::shared_ptr<test_support::FakeAnalytics> analytics;
+  std::shared_ptr<test_support::FakeVideo> video;
   std::unique_ptr<rt::Harness> h;
 };
 

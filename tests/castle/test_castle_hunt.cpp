@@ -69,8 +69,8 @@ TEST_F(CastleHunt, TheOpenedDoorEndsTheHuntForGood) {
   EXPECT_EQ(score(), 160);
   ms(130000);  // far past the two minutes: no time-out, no restart
   EXPECT_EQ(score(), 160);
-  EXPECT_EQ(VarClass::_level.number("l2"), 2);
-  EXPECT_EQ(VarClass::_level.number("l3"), 1);
+  EXPECT_EQ(toolkit::VarClass::_level.number("l2"), 2);
+  EXPECT_EQ(toolkit::VarClass::_level.number("l3"), 1);
   EXPECT_FALSE(sc->gateOpen());
 }
 

@@ -13,10 +13,10 @@ namespace {
 class CastlePotionRoom : public RoomRun {
  protected:
   CastlePotionRoom() {
-    VarClass::_firstBol = false;
-    VarClass::_arrCod = {2, 9, 1};
-    VarClass::_gasite = 0;
-    VarClass::_arrElemente.assign(10, 0);
+    toolkit::VarClass::_firstBol = false;
+    toolkit::VarClass::_arrCod = {2, 9, 1};
+    toolkit::VarClass::_gasite = 0;
+    toolkit::VarClass::_arrElemente.assign(10, 0);
   }
   // A room controller on root frame 8, the room at `x`, after `before` has set the room up.
   std::shared_ptr<castle::BabyZorelle_sc3> room(double x, const std::function<void(rt::Clip&)>& before = {}) {
@@ -31,8 +31,8 @@ class CastlePotionRoom : public RoomRun {
 
 // The troll drank in an earlier controller's time: the door still lets the heroine out.
 TEST_F(CastlePotionRoom, ALaterControllerKnowsTheTrollHasDrunk) {
-  VarClass::_gasite = 4;
-  VarClass::_arrElemente[6] = 1;
+  toolkit::VarClass::_gasite = 4;
+  toolkit::VarClass::_arrElemente[6] = 1;
   auto sc = room(-500, [](rt::Clip& r) { r.findAs<rt::Clip>("sc_3.troll")->gotoAndStop(3); });
   EXPECT_TRUE(sc->trollHasDrunk());
   tap("sc_3.usa");
@@ -51,7 +51,7 @@ TEST_F(CastlePotionRoom, TheRoomsOwnThirdIngredientIsNeverTaken) {
   own->setMouseChildren(true);
   tap("sc_3.elem_3");
   ms(1000);
-  EXPECT_EQ(VarClass::_gasite, 0);
+  EXPECT_EQ(toolkit::VarClass::_gasite, 0);
   EXPECT_EQ(frameOf("drop_3"), 1);
 }
 
@@ -66,7 +66,7 @@ TEST_F(CastlePotionRoom, ArrowsAreShownAgainBeforeTheEndOneIsHidden) {
 // The fourth ingredient starts the brewing; the safe tapped while it brews hands the room over,
 // and the brewing's end only puts the pot away.
 TEST_F(CastlePotionRoom, ABrewingAfterHandingOverOpensNothing) {
-  VarClass::_gasite = 3;
+  toolkit::VarClass::_gasite = 3;
   auto sc = room(-500);
   tap("sc_3.elem_1");
   ASSERT_TRUE(until([&] { return shown("formula"); }, 2000));
@@ -82,18 +82,18 @@ TEST_F(CastlePotionRoom, TheSafeOpensOnTheCodeAndGivesItsIngredient) {
   auto sc = start<castle::BabyZorelle_sc3a>(9, std::make_shared<castle::BabyZorelle_sc3a>(),
                                             [](rt::Clip& r) { r.find("formula")->setVisible(false); });
   for (int wheel = 0; wheel < 3; ++wheel)
-    for (int i = 0; i < VarClass::_arrCod[wheel]; ++i) {
+    for (int i = 0; i < toolkit::VarClass::_arrCod[wheel]; ++i) {
       tap("c_" + std::to_string(wheel));
       ASSERT_TRUE(until([&] { return !clip("c_" + std::to_string(wheel))->playing(); }, 1000));
     }
   ASSERT_TRUE(until([&] { return frameOf("usaSeif") == 2; }, 2000));
-  EXPECT_EQ(VarClass::_gasite, 1);
+  EXPECT_EQ(toolkit::VarClass::_gasite, 1);
   EXPECT_FALSE(shown("c_0"));
   tap("elem_3");
   ASSERT_TRUE(until([&] { return rootFrame() == 8; }, 2000));
   EXPECT_EQ(frameOf("drop_3"), 3);
   EXPECT_EQ(frameOf("sc_3.cifru"), 3);
-  EXPECT_EQ(VarClass::_arrElemente[7], 1);
+  EXPECT_EQ(toolkit::VarClass::_arrElemente[7], 1);
 }
 
 // Leaving the close-up while the companion still talks silences her and closes her mouth.
@@ -113,7 +113,7 @@ TEST_F(CastlePotionRoom, LeavingTheSafeClosesTheCompanionsMouth) {
 // The fifth difference found while the time-out's sound still plays: the puzzle is done, and
 // that sound's end neither restarts it nor starts its clock again.
 TEST_F(CastlePotionRoom, TheSpotTheDifferenceSolvedDuringATimeOutStaysSolved) {
-  VarClass::_level.set("punctaj", 500);
+  toolkit::VarClass::_level.set("punctaj", 500);
   // The room controller that leads here has put the potion away.
   auto sc = start<castle::BabyZorelle_sc3b>(10, std::make_shared<castle::BabyZorelle_sc3b>(),
                                             [](rt::Clip& r) { r.find("formula")->setVisible(false); });
@@ -159,7 +159,7 @@ class CastleHint : public CastlePotionRoom {
 // With the three ingredients of the room found, the hint shows the code cabinet from the left
 // end of the room and then the safe; then the arrow is parked and the room plays on.
 TEST_F(CastleHint, TheSafesHintShowsTheCabinetThenTheSafe) {
-  VarClass::_gasite = 3;
+  toolkit::VarClass::_gasite = 3;
   auto sc = room(-500, [](rt::Clip& r) {
     for (const char* n : {"sc_3.elem_1", "sc_3.elem_4", "sc_3.sticla.elem_2"}) r.find(n)->setVisible(false);
   });

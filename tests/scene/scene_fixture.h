@@ -25,7 +25,9 @@
 #include "runtime/sound.h"
 #include "specialized/Niv1/scene/Scene.h"
 #include "specialized/Niv1/scene/SceneMap.h"
-#include "tests/fresh_run.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/recording_audio.h"
+#include "tests/toolkit/fresh_run.h"
 
 namespace scene_test {
 
@@ -110,17 +112,17 @@ struct TestEpisode {
 class SceneRun : public test_support::FreshRun {
  protected:
   SceneRun() : FreshRun("scene") {
-    advert = std::make_shared<rt::FakeAdvert>();
-    analytics = std::make_shared<rt::FakeAnalytics>();
-    video = std::make_shared<rt::FakeVideo>();
+    advert = std::make_shared<test_support::FakeAdvert>();
+    analytics = std::make_shared<test_support::FakeAnalytics>();
+    video = std::make_shared<test_support::FakeVideo>();
     video->readyAfterSetupMs = -1;
     rt::services().setAdvert(advert);
     rt::services().setAnalytics(analytics);
     rt::services().setVideo(video);
-    VarClass::adMobEv = std::make_shared<AdMobAs>();
-    VarClass::analyticsEv = std::make_shared<GAnalyticsAs>();
+    toolkit::VarClass::adMobEv = std::make_shared<toolkit::AdMobAs>();
+    toolkit::VarClass::analyticsEv = std::make_shared<toolkit::GAnalyticsAs>();
     analytics->views.clear();
-    rec = &R.sound().recorder();
+    rec = &test_support::recorder(R.sound());
     for (const char* s : {"j1", "j2", "k1", "c11", "c12", "c13", "c14", "ck1", "ck2", "ck3", "ck4", "ck5"})
       R.sound().overrideLength(s, kLineMs);
     for (const char* s : {"aparitie_in", "aparitie_out"}) R.sound().overrideLength(s, kPopMs);
@@ -186,10 +188,10 @@ class SceneRun : public test_support::FreshRun {
 
   std::shared_ptr<rt::Library> lib;
   std::shared_ptr<scene::EpisodeBoot> boot;
-  std::shared_ptr<rt::FakeAdvert> advert;
-  std::shared_ptr<rt::FakeAnalytics> analytics;
-  std::shared_ptr<rt::FakeVideo> video;
-  rt::RecordingAudioBackend* rec = nullptr;
+  std::shared_ptr<test_support::FakeAdvert> advert;
+  std::shared_ptr<test_support::FakeAnalytics> analytics;
+  std::shared_ptr<test_support::FakeVideo> video;
+  test_support::RecordingAudioBackend* rec = nullptr;
   std::unique_ptr<rt::Harness> h;
 };
 

@@ -93,7 +93,7 @@ TEST_F(SceneEndTest, AFailedOrUnsupportedAdvertEndsTheWaitAsAClosedOneDoes) {
     EXPECT_TRUE(clip("btn_next")->visible());
   }
   {
-    VarClass::adMobEv = std::make_shared<AdMobAs>(rt::makeAdvertService(rt::ServiceKind::Unsupported));
+    toolkit::VarClass::adMobEv = std::make_shared<toolkit::AdMobAs>(rt::makeAdvertService(rt::ServiceKind::Unsupported));
     TestEpisode ep(EpisodeId::Castle);
     auto s = scene(ep, 2);
     s->arataScor();
@@ -124,7 +124,7 @@ TEST_F(SceneEndTest, TheLastSceneRaisesFinGameFromItsController) {
 TEST_F(SceneEndTest, GoldMineLeavesWithItsClipsOffAndThePictureOnTheMap) {
   store().set("punctaj", 90);
   auto picture = std::make_shared<rt::Clip>();
-  VarClass::_arrMC = {nullptr, nullptr, picture};
+  toolkit::VarClass::_arrMC = {nullptr, nullptr, picture};
   TestEpisode ep(EpisodeId::GoldMine);
   auto s = scene(ep, 1);
   clip("cursor")->gotoAndStop(2);

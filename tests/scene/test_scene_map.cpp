@@ -31,7 +31,7 @@ TEST_F(SceneMapTest, FirstVisitWritesTheFamiliesAndBreaksSceneOnesPadlock) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.ints[0]);
-    VarClass::_nivDif = 0;
+    toolkit::VarClass::_nivDif = 0;
     TestEpisode ep(row.id);
     const size_t padlocks = plays("lacat");
     bootEpisode(ep);
@@ -42,7 +42,7 @@ TEST_F(SceneMapTest, FirstVisitWritesTheFamiliesAndBreaksSceneOnesPadlock) {
     EXPECT_EQ(h->storeBool(row.flags[0]), false);
     for (size_t i = 1; i < row.flags.size(); ++i) EXPECT_EQ(h->storeBool(row.flags[i]), true) << row.flags[i];
     EXPECT_EQ(h->storeNumberList("arrPunctaj"), std::vector<double>(10, 0));
-    EXPECT_EQ(VarClass::_nivDif, row.difficulty ? 1 : 0);
+    EXPECT_EQ(toolkit::VarClass::_nivDif, row.difficulty ? 1 : 0);
     EXPECT_EQ(plays("lacat"), padlocks + 1);
     EXPECT_TRUE(clip("scena_1.lacat")->playing());
     EXPECT_FALSE(pressArmed("scena_1"));
@@ -132,12 +132,12 @@ TEST_F(SceneMapTest, APressReleasesEveryButtonAndStartsTheSceneOnItsFrame) {
 
 TEST_F(SceneMapTest, SchoolPressHidesTheBannerRemovesThePictureAndEmptiesTheSnapshot) {
   setKeys({"l1_2", "l2_2", "l3_2", "f1_2", "f2_2", "f3_2"}, {1, 0, 0}, {false, false, false});
-  VarClass::_arrValueOb = {1, 2};
-  VarClass::_arrCod = {3, 4};
-  VarClass::_gameInd = 0;
+  toolkit::VarClass::_arrValueOb = {1, 2};
+  toolkit::VarClass::_arrCod = {3, 4};
+  toolkit::VarClass::_gameInd = 0;
   // The hub's banner, hidden when the episode starts.
-  VarClass::adMobEv->showSmartBanner();
-  VarClass::adMobEv->hideBanner();
+  toolkit::VarClass::adMobEv->showSmartBanner();
+  toolkit::VarClass::adMobEv->hideBanner();
   ASSERT_FALSE(advert->bannerVisible());
   TestEpisode ep(EpisodeId::School);
   bootEpisode(ep);
@@ -145,16 +145,16 @@ TEST_F(SceneMapTest, SchoolPressHidesTheBannerRemovesThePictureAndEmptiesTheSnap
   ASSERT_TRUE(h->press("root.scena_1"));
   EXPECT_FALSE(advert->bannerVisible());
   EXPECT_FALSE(root()->getChildByName("main"));
-  EXPECT_TRUE(VarClass::_arrValueOb.empty());
-  EXPECT_TRUE(VarClass::_arrCod.empty());
-  EXPECT_EQ(VarClass::_gameInd, 2);
+  EXPECT_TRUE(toolkit::VarClass::_arrValueOb.empty());
+  EXPECT_TRUE(toolkit::VarClass::_arrCod.empty());
+  EXPECT_EQ(toolkit::VarClass::_gameInd, 2);
   EXPECT_EQ(clip("cursor")->currentFrame(), 1);
   EXPECT_EQ(root()->currentFrame(), 2);
   EXPECT_EQ(analytics->views.back(), "level 1 school");
 }
 
 TEST_F(SceneMapTest, AtVolumeZeroThePadlockPlaysSilentlyAndTheMapStillWaits) {
-  VarClass::_vol = 0;
+  toolkit::VarClass::_vol = 0;
   TestEpisode ep(EpisodeId::Castle);
   bootEpisode(ep);
   ASSERT_EQ(rec->playsOf("lacat").size(), 1u);

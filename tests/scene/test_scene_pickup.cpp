@@ -85,7 +85,7 @@ TEST_F(PickUpTest, TheCommentFollowsTheEpisodesRuleAndTheSpeakerOfTheView) {
 }
 
 TEST_F(PickUpTest, AtVolumeZeroNoCommentAndTheSameTiming) {
-  VarClass::_vol = 0;
+  toolkit::VarClass::_vol = 0;
   TestEpisode ep(EpisodeId::GoldMine);
   auto s = ready(ep, 1);
   R.random().script({0.1, 0.4});

@@ -193,7 +193,7 @@ TEST_F(SceneRoomTest, GoldBubbleStaysOpenForItsSecondLine) {
 }
 
 TEST_F(SceneRoomTest, AtVolumeZeroTheBubbleStillWaitsForEveryLine) {
-  VarClass::_vol = 0;
+  toolkit::VarClass::_vol = 0;
   TestEpisode ep(EpisodeId::Castle);
   bool started = false;
   ep.prepare = [&](FixtureScene& s) {

@@ -4,6 +4,9 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 
+using toolkit::VarClass;
+using toolkit::playOtherSound;
+
 namespace scene {
 
 Controller::Controller() {

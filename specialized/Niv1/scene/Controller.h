@@ -90,7 +90,7 @@ class Controller : public rt::Clip {
   // when it plays silently). The channel is kept as the last effect's.
   rt::ChannelRef effect(const std::string& soundClass, std::function<void()> then = {});
   // A voice line on a mouth clip; `then` when it has ended.
-  std::shared_ptr<playOtherSound> say(const std::string& soundClass, rt::ClipRef mouth,
+  std::shared_ptr<toolkit::playOtherSound> say(const std::string& soundClass, rt::ClipRef mouth,
                                       std::function<void()> then = {});
   // A property tween with `then` at its end.
   rt::TweenRef tweenTo(const rt::NodeRef& node, double seconds, const rt::TweenProps& props,

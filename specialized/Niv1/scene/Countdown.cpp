@@ -4,6 +4,8 @@
 #include "runtime/display.h"
 #include "specialized/Niv1/scene/Controller.h"
 
+using toolkit::punctajClass;
+
 namespace scene {
 
 namespace {

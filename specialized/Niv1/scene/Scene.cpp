@@ -9,6 +9,9 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 
+using toolkit::VarClass;
+using toolkit::punctajClass;
+
 namespace scene {
 
 Scene::Scene(const Episode& episode, int sceneNumber)

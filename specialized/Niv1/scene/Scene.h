@@ -182,9 +182,9 @@ class Scene : public Controller {
 
   // ---- fields the scenes share
   int _iteratie = 0;
-  std::shared_ptr<playOtherSound> _soundV;
-  std::shared_ptr<punctajClass> punctaj;
-  std::unique_ptr<ButtonClass> bt;
+  std::shared_ptr<toolkit::playOtherSound> _soundV;
+  std::shared_ptr<toolkit::punctajClass> punctaj;
+  std::unique_ptr<toolkit::ButtonClass> bt;
   int tmp = -1;
   std::vector<rt::ClipRef> _arrLocM;
   rt::ClipRef _mcPop;
@@ -210,7 +210,7 @@ class Scene : public Controller {
   std::vector<BubbleLine> lines_;
   std::function<void()> afterBubble_, afterClose_;
   rt::TimerRef hold_, secondPlace_;
-  std::shared_ptr<scorClass> table_;
+  std::shared_ptr<toolkit::scorClass> table_;
 };
 
 }  // namespace scene

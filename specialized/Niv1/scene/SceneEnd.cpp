@@ -6,6 +6,11 @@
 #include "runtime/trace.h"
 #include "specialized/Niv1/scene/Scene.h"
 
+using toolkit::VarClass;
+using toolkit::ButtonClass;
+using toolkit::scorClass;
+using toolkit::AdMobAs;
+
 namespace scene {
 
 namespace {

@@ -5,6 +5,9 @@
 #include "reusables/VarClass.h"
 #include "runtime/trace.h"
 
+using toolkit::VarClass;
+using toolkit::ButtonClass;
+
 namespace scene {
 
 // ------------------------------------------------------------------------- boot

@@ -61,7 +61,7 @@ class SceneMap : public Controller {
 
   std::vector<rt::ClipRef> _arrButMain;
   rt::ClipRef _mcBut;
-  std::unique_ptr<ButtonClass> bt_s1, bt_s2, bt_s3;
+  std::unique_ptr<toolkit::ButtonClass> bt_s1, bt_s2, bt_s3;
 
  private:
   void unlock(int index);

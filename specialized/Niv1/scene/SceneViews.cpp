@@ -6,6 +6,8 @@
 #include "runtime/runtime.h"
 #include "specialized/Niv1/scene/Scene.h"
 
+using toolkit::VarClass;
+
 namespace scene {
 
 namespace {

@@ -1,0 +1,244 @@
+// The script language: lines split into steps, each step checked against its verb's row of
+// the table (harness_verbs.cpp) and handed to the row's handler.
+#include "runtime/harness_script.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/runtime.h"
+
+namespace rt {
+
+namespace script {
+
+bool parseNumber(const std::string& s, double* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+bool parseInt(const std::string& s, int64_t* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 0);
+  if (*end != '\0') return false;
+  *out = v;
+  return true;
+}
+
+bool parseBool(const std::string& s, bool* out) {
+  if (s == "true") return *out = true, true;
+  if (s == "false") return *out = false, true;
+  return false;
+}
+
+bool parseNumberList(const std::string& s, std::vector<double>* out) {
+  if (s.size() < 2 || s.front() != '[' || s.back() != ']') return false;
+  std::string body = s.substr(1, s.size() - 2);
+  for (char& c : body)
+    if (c == ',') c = ' ';
+  std::istringstream in(body);
+  std::string item;
+  out->clear();
+  while (in >> item) {
+    double v;
+    if (!parseNumber(item, &v)) return false;
+    out->push_back(v);
+  }
+  return true;
+}
+
+std::string num(double v) {
+  std::ostringstream ss;
+  ss.precision(10);
+  ss << v;
+  return ss.str();
+}
+
+std::string inQuotes(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace script
+
+namespace {
+
+const ScriptVerb* findVerb(const std::string& name) {
+  for (const ScriptVerb& v : scriptVerbs())
+    if (v.name == name) return &v;
+  return nullptr;
+}
+
+// Checks the arguments after the verb's name against the row; their values go to `values`.
+// Returns what is wrong, or "".
+std::string checkArgs(const ScriptVerb& row, const ScriptStep& step, size_t first, std::vector<double>* values) {
+  const size_t n = step.args.size() - first;
+  size_t required = 0, most = 0;
+  const ScriptArg* rest = nullptr;
+  for (const ScriptArg& a : row.args) {
+    if (a.kind == ScriptArg::Kind::Rest) {
+      rest = &a;
+      continue;
+    }
+    ++most;
+    if (!a.optional) ++required;
+  }
+  const std::string usage = "usage: " + row.usage;
+  if (n < required || (!rest && n > most)) return usage;
+  values->assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    const ScriptArg& spec = i < most ? row.args[i] : *rest;
+    const std::string& s = step.args[first + i];
+    const std::string wrong = spec.problem.empty() ? usage : spec.problem;
+    double& v = (*values)[i];
+    switch (spec.kind) {
+      case ScriptArg::Kind::Text:
+      case ScriptArg::Kind::Rest:
+        break;
+      case ScriptArg::Kind::Number:
+        if (!script::parseNumber(s, &v) || v < spec.min || v > spec.max) return wrong;
+        break;
+      case ScriptArg::Kind::Integer: {
+        bool named = false;
+        for (size_t w = 0; w < spec.words.size() && w < spec.values.size(); ++w)
+          if (s == spec.words[w]) v = static_cast<double>(spec.values[w]), named = true;
+        if (named) break;
+        int64_t k = 0;
+        if (!script::parseInt(s, &k) || k < spec.min || k > spec.max) return wrong;
+        v = static_cast<double>(k);
+        break;
+      }
+      case ScriptArg::Kind::Flag: {
+        bool b;
+        if (!script::parseBool(s, &b)) return wrong;
+        break;
+      }
+      case ScriptArg::Kind::Word: {
+        bool known = false;
+        for (auto& w : spec.words) known |= s == w;
+        if (!known) return wrong;
+        break;
+      }
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+ScriptLine::ScriptLine(const ScriptStep& step, size_t first, std::vector<double> values)
+    : step_(step), first_(first), values_(std::move(values)) {}
+
+Result Harness::parseScript(const std::string& text, std::vector<ScriptStep>* steps) {
+  steps->clear();
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    ScriptStep step;
+    step.line = lineNo;
+    size_t i = 0, n = raw.size();
+    size_t end = n;  // where the comment starts
+    while (i < n) {
+      while (i < n && (raw[i] == ' ' || raw[i] == '\t')) ++i;
+      if (i >= n) break;
+      if (raw[i] == '#') {
+        end = i;
+        break;
+      }
+      std::string tok;
+      bool quoted = false;
+      if (raw[i] == '"') {
+        quoted = true;
+        ++i;
+        bool closed = false;
+        while (i < n) {
+          char c = raw[i++];
+          if (c == '\\' && i < n) {
+            tok += raw[i++];
+          } else if (c == '"') {
+            closed = true;
+            break;
+          } else {
+            tok += c;
+          }
+        }
+        if (!closed) return Result::failure("line " + std::to_string(lineNo) + ": unclosed quote", lineNo);
+        if (i < n && raw[i] != ' ' && raw[i] != '\t' && raw[i] != '#')
+          return Result::failure("line " + std::to_string(lineNo) + ": text right after a closing quote",
+                                 lineNo);
+      } else {
+        while (i < n && raw[i] != ' ' && raw[i] != '\t') tok += raw[i++];
+      }
+      step.args.push_back(tok);
+      step.quoted.push_back(quoted);
+    }
+    if (step.args.empty()) continue;
+    step.text = raw.substr(0, end);
+    while (!step.text.empty() && (step.text.back() == ' ' || step.text.back() == '\t')) step.text.pop_back();
+    size_t lead = step.text.find_first_not_of(" \t");
+    step.text = lead == std::string::npos ? "" : step.text.substr(lead);
+    steps->push_back(std::move(step));
+  }
+  return Result::success();
+}
+
+Result Harness::runScript(const std::string& text) {
+  std::vector<ScriptStep> steps;
+  Result parsed = parseScript(text, &steps);
+  if (!parsed) {
+    lastError_ = parsed.error;
+    return parsed;
+  }
+  for (const auto& s : steps) {
+    Result r = runStep(s);
+    if (!r) {
+      std::string msg = "line " + std::to_string(s.line) + ": " + r.error;
+      lastError_ = msg;
+      return Result::failure(msg, s.line);
+    }
+  }
+  return Result::success();
+}
+
+Result Harness::runScriptFile(const std::string& file) {
+  std::ifstream f(file, std::ios::binary);
+  if (!f) return fail("cannot read the script " + file);
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return runScript(ss.str());
+}
+
+Result Harness::runStep(const ScriptStep& step) {
+  if (step.args.empty()) return ok();
+  const auto& a = step.args;
+  size_t first = 2;
+  const ScriptVerb* row = a.size() >= 2 ? findVerb(a[0] + " " + a[1]) : nullptr;
+  if (!row) {
+    row = findVerb(a[0]);
+    first = 1;
+  }
+  if (!row) return fail(step.text + ": unknown verb \"" + a[0] + "\"");
+  // Once the game has asked to leave no tick runs any more, so input and time do nothing.
+  if (row->takesTime && R().exitRequested()) return fail(step.text + ": the application has exited");
+  std::vector<double> values;
+  std::string wrong = checkArgs(*row, step, first, &values);
+  if (!wrong.empty()) return fail(step.text + ": " + wrong);
+  Result r = row->run(*this, ScriptLine(step, first, std::move(values)));
+  if (!r) lastError_ = r.error;
+  return r;
+}
+
+}  // namespace rt

@@ -1,0 +1,295 @@
+// The verbs of the script language, one row each: name, usage, arguments, handler (see
+// harness_script.h). Arguments are checked against the row before the handler runs.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runtime/harness_script.h"
+#include "runtime/input.h"
+#include "runtime/runtime.h"
+#include "runtime/store.h"
+
+namespace rt {
+
+namespace {
+
+using namespace script;
+using Line = ScriptLine;
+
+Result done() { return Result::success(); }
+
+// ---- the store
+
+// What a store key holds, for messages.
+std::string storedText(const Store& s, const std::string& key) {
+  if (!s.has(key)) return "missing";
+  return s.data().at(key).dump();
+}
+
+// Does the store key hold the scripted value? A quoted value is text; "missing" means never
+// written; true/false a flag; [a,b,...] a number list; anything else a number.
+bool storeMatches(const Store& s, const std::string& key, const std::string& value, bool quotedValue,
+                  std::string* problem) {
+  if (quotedValue) return s.getString(key) == value;
+  if (value == "missing") return !s.has(key);
+  bool b;
+  if (parseBool(value, &b)) return s.getBool(key) == b;
+  std::vector<double> list;
+  if (!value.empty() && value.front() == '[') {
+    if (!parseNumberList(value, &list)) {
+      *problem = "bad number list " + value;
+      return false;
+    }
+    auto got = s.getNumberList(key);
+    if (!got || got->size() != list.size()) return false;
+    for (size_t i = 0; i < list.size(); ++i)
+      if (std::abs((*got)[i] - list[i]) > 1e-9) return false;
+    return true;
+  }
+  double v;
+  if (!parseNumber(value, &v)) {
+    *problem = "bad value " + value + " (quote text)";
+    return false;
+  }
+  auto got = s.getNumber(key);
+  return got && std::abs(*got - v) <= 1e-9;
+}
+
+// The run's own store, or why a line cannot check it.
+Store* runStore(Harness& h, std::string* problem) {
+  if (R().options().storeName.empty()) {
+    *problem = "the run has no store of its own";
+    return nullptr;
+  }
+  return &h.store();
+}
+
+// ---- waiting
+
+// What `until` waits for: a condition, and what was seen instead (for the timeout message).
+struct Condition {
+  std::function<bool()> holds;
+  std::function<std::string()> seen;
+};
+
+// The timeout is the last argument of every `until` line.
+ScriptArg timeout() { return withProblem(number(0), "the last argument must be a timeout in ms"); }
+
+Result waitFor(Harness& h, const Line& l, const Condition& c) {
+  const double ms = l.number(l.count() - 1);
+  if (h.runUntil(c.holds, ms)) return done();
+  if (R().exitRequested()) return l.fail("the application exited (" + c.seen() + ")");
+  return l.fail("timed out after " + num(ms) + " ms (" + c.seen() + ")");
+}
+
+// An `until` row: `make` turns the line into its condition.
+ScriptVerb until(const std::string& what, const std::string& usage, std::vector<ScriptArg> args,
+                 std::function<Condition(Harness&, const Line&)> make) {
+  args.push_back(timeout());
+  return {"until " + what, usage, std::move(args),
+          [make](Harness& h, const Line& l) { return waitFor(h, l, make(h, l)); }};
+}
+
+std::string clipState(Harness& h, const std::string& path, const std::string& found) {
+  return !found.empty() ? found : h.node(path) ? "not a clip" : "node not found";
+}
+
+// ---- checks
+
+// `expect x|y|alpha PATH VALUE [TOLERANCE]`.
+ScriptVerb expectNumber(const std::string& what, std::function<std::optional<double>(Harness&, const std::string&)> read) {
+  return {"expect " + what, "expect " + what + " PATH VALUE [TOLERANCE]", {text(), number(), optional(number())},
+          [what, read](Harness& h, const Line& l) {
+            auto v = read(h, l.text(0));
+            if (!v) return l.fail("node not found");
+            if (std::abs(*v - l.number(1)) > l.number(2, 1e-6)) return l.fail(what + " is " + num(*v));
+            return done();
+          }};
+}
+
+// `expect visible|shown PATH [true|false]`.
+ScriptVerb expectFlag(const std::string& what, std::function<std::optional<bool>(Harness&, const std::string&)> read) {
+  return {"expect " + what, "expect " + what + " PATH [true|false]", {text(), optional(flag())},
+          [what, read](Harness& h, const Line& l) {
+            auto v = read(h, l.text(0));
+            if (!v) return l.fail("node not found");
+            if (*v != l.flag(1, true)) return l.fail(std::string("it is ") + (*v ? what : "not " + what));
+            return done();
+          }};
+}
+
+const std::vector<ScriptVerb>& table() {
+  static const std::vector<ScriptVerb> verbs = {
+      // ---- running
+      {"boot", "boot MODULE", {text()}, [](Harness& h, const Line& l) { return h.boot(l.text(0)); }},
+      {"ticks", "ticks N", {integer(0)},
+       [](Harness& h, const Line& l) { h.ticks(l.integer(0)); return done(); }, true},
+      {"wait", "wait MS", {number(0)}, [](Harness& h, const Line& l) { h.advanceMs(l.number(0)); return done(); },
+       true},
+      {"seed", "seed N", {integer()},
+       [](Harness& h, const Line& l) { h.seed(static_cast<uint64_t>(l.integer(0))); return done(); }},
+      {"screenshot", "screenshot FILE", {text()}, [](Harness& h, const Line& l) { return h.screenshot(l.text(0)); }},
+
+      // ---- pointer input
+      {"tap", "tap PATH", {text()}, [](Harness& h, const Line& l) { return h.tap(l.text(0)); }, true},
+      {"press", "press PATH", {text()}, [](Harness& h, const Line& l) { return h.press(l.text(0)); }, true},
+      {"release", "release PATH", {text()}, [](Harness& h, const Line& l) { return h.release(l.text(0)); }, true},
+      {"pressAt", "pressAt X Y", {number(), number()},
+       [](Harness& h, const Line& l) { h.pressAt(l.number(0), l.number(1)); return done(); }, true},
+      {"releaseAt", "releaseAt X Y", {number(), number()},
+       [](Harness& h, const Line& l) { h.releaseAt(l.number(0), l.number(1)); return done(); }, true},
+      {"move", "move X Y", {number(), number()},
+       [](Harness& h, const Line& l) { h.moveTo(l.number(0), l.number(1)); return done(); }, true},
+      {"drag", "drag PATH X Y [STEPS]", {text(), number(), number(), optional(integer(1))},
+       [](Harness& h, const Line& l) {
+         return h.drag(l.text(0), l.number(1), l.number(2), static_cast<int>(l.integer(3, 10)));
+       },
+       true},
+
+      // ---- other input
+      {"tilt off", "tilt A | tilt off", {}, [](Harness& h, const Line&) { h.tiltOff(); return done(); }},
+      {"tilt", "tilt A | tilt off", {number()}, [](Harness& h, const Line& l) { h.tilt(l.number(0)); return done(); }},
+      {"arrows", "arrows left|right|both|none", {word({"left", "right", "both", "none"})},
+       [](Harness& h, const Line& l) {
+         const std::string& w = l.text(0);
+         h.arrowKeys(w == "left" || w == "both", w == "right" || w == "both");
+         return done();
+       }},
+      {"back", "back", {}, [](Harness& h, const Line&) { h.backKey(); return done(); }, true},
+      {"key", "key CODE", {named(integer(), {"back", "escape"}, {KEY_BACK, KEY_ESCAPE})},
+       [](Harness& h, const Line& l) { h.key(static_cast<int>(l.integer(0))); return done(); }, true},
+      {"deactivate", "deactivate", {}, [](Harness& h, const Line&) { h.deactivate(); return done(); }, true},
+      {"activate", "activate", {}, [](Harness& h, const Line&) { h.activate(); return done(); }, true},
+
+      // ---- waiting
+      until("frame", "until frame PATH N TIMEOUT", {text(), integer()},
+            [](Harness& h, const Line& l) {
+              std::string p = l.text(0);
+              int want = static_cast<int>(l.integer(1));
+              return Condition{[&h, p, want] { return h.frame(p) == want; },
+                               [&h, p] {
+                                 auto f = h.frame(p);
+                                 return clipState(h, p, f ? "frame " + std::to_string(*f) : "");
+                               }};
+            }),
+      until("label", "until label PATH LABEL TIMEOUT", {text(), text()},
+            [](Harness& h, const Line& l) {
+              std::string p = l.text(0), want = l.text(1);
+              return Condition{[&h, p, want] { return h.label(p) == want; },
+                               [&h, p] {
+                                 auto got = h.label(p);
+                                 return clipState(h, p, got ? "label " + inQuotes(*got) : "");
+                               }};
+            }),
+      until("visible", "until visible PATH TIMEOUT", {text()},
+            [](Harness& h, const Line& l) {
+              std::string p = l.text(0);
+              return Condition{[&h, p] { return h.visible(p) == true; },
+                               [&h, p] { return std::string(h.node(p) ? "hidden" : "node not found"); }};
+            }),
+      until("shown", "until shown PATH TIMEOUT", {text()},
+            [](Harness& h, const Line& l) {
+              std::string p = l.text(0);
+              return Condition{[&h, p] { return h.shown(p) == true; },
+                               [&h, p] { return std::string(h.node(p) ? "not shown" : "node not found"); }};
+            }),
+      until("exists", "until exists PATH TIMEOUT", {text()},
+            [](Harness& h, const Line& l) {
+              std::string p = l.text(0);
+              return Condition{[&h, p] { return h.node(p) != nullptr; }, [] { return std::string("node not found"); }};
+            }),
+      until("gone", "until gone PATH TIMEOUT", {text()},
+            [](Harness& h, const Line& l) {
+              std::string p = l.text(0);
+              return Condition{[&h, p] { return h.node(p) == nullptr; }, [] { return std::string("node still there"); }};
+            }),
+      until("trace", "until trace \"FRAGMENT\" TIMEOUT", {text()},
+            [](Harness& h, const Line& l) {
+              std::string frag = l.text(0);
+              return Condition{[&h, frag] { return h.traceContains(frag); },
+                               [] { return std::string("not in the trace"); }};
+            }),
+      {"until event", "until event PATH TYPE TIMEOUT", {text(), text(), timeout()},
+       [](Harness& h, const Line& l) {
+         NodeRef n = h.node(l.text(0));
+         if (!n) return l.fail("node not found");
+         Result r = h.waitEvent(n, l.text(1), l.number(2));
+         return r ? done() : l.fail(r.error);
+       }},
+      {"until store", "until store KEY VALUE TIMEOUT", {text(), text(), timeout()},
+       [](Harness& h, const Line& l) {
+         std::string problem;
+         if (!runStore(h, &problem)) return l.fail(problem);
+         std::string key = l.text(0), value = l.text(1);
+         bool q = l.quoted(1);
+         storeMatches(h.store(), key, value, q, &problem);
+         if (!problem.empty()) return l.fail(problem);
+         return waitFor(h, l,
+                        {[&h, key, value, q] {
+                           std::string p;
+                           return storeMatches(h.store(), key, value, q, &p);
+                         },
+                         [&h, key] { return "holds " + storedText(h.store(), key); }});
+       }},
+      {"until", "until WHAT ... TIMEOUT", {text(), rest()},
+       [](Harness&, const Line& l) { return l.fail("unknown condition \"" + l.text(0) + "\""); }},
+
+      // ---- checks
+      {"expect frame", "expect frame PATH N", {text(), integer()},
+       [](Harness& h, const Line& l) {
+         auto f = h.frame(l.text(0));
+         if (!f) return l.fail(h.node(l.text(0)) ? "not a clip" : "node not found");
+         if (*f != l.integer(1)) return l.fail("frame is " + std::to_string(*f));
+         return done();
+       }},
+      {"expect label", "expect label PATH LABEL", {text(), text()},
+       [](Harness& h, const Line& l) {
+         auto got = h.label(l.text(0));
+         if (!got) return l.fail(h.node(l.text(0)) ? "not a clip" : "node not found");
+         if (*got != l.text(1)) return l.fail("label is " + inQuotes(*got));
+         return done();
+       }},
+      expectFlag("visible", [](Harness& h, const std::string& p) { return h.visible(p); }),
+      expectFlag("shown", [](Harness& h, const std::string& p) { return h.shown(p); }),
+      {"expect exists", "expect exists PATH [true|false]", {text(), optional(flag())},
+       [](Harness& h, const Line& l) {
+         bool is = h.node(l.text(0)) != nullptr;
+         if (is != l.flag(1, true)) return l.fail(is ? "the node exists" : "node not found");
+         return done();
+       }},
+      {"expect text", "expect text PATH \"TEXT\"", {text(), text()},
+       [](Harness& h, const Line& l) {
+         auto t = h.text(l.text(0));
+         if (!t) return l.fail(h.node(l.text(0)) ? "not a text field" : "node not found");
+         if (*t != l.text(1)) return l.fail("text is " + inQuotes(*t));
+         return done();
+       }},
+      expectNumber("x", [](Harness& h, const std::string& p) { return h.x(p); }),
+      expectNumber("y", [](Harness& h, const std::string& p) { return h.y(p); }),
+      expectNumber("alpha", [](Harness& h, const std::string& p) { return h.alpha(p); }),
+      {"expect store", "expect store KEY VALUE", {text(), text()},
+       [](Harness& h, const Line& l) {
+         std::string problem;
+         Store* s = runStore(h, &problem);
+         if (!s) return l.fail(problem);
+         bool match = storeMatches(*s, l.text(0), l.text(1), l.quoted(1), &problem);
+         if (!problem.empty()) return l.fail(problem);
+         if (!match) return l.fail("the store holds " + storedText(*s, l.text(0)));
+         return done();
+       }},
+      {"expect trace", "expect trace \"FRAGMENT\"", {text()},
+       [](Harness& h, const Line& l) { return h.traceContains(l.text(0)) ? done() : l.fail("not in the trace"); }},
+      {"expect no-trace", "expect no-trace \"FRAGMENT\"", {text()},
+       [](Harness& h, const Line& l) { return h.traceContains(l.text(0)) ? l.fail("it is in the trace") : done(); }},
+      {"expect", "expect WHAT ...", {text(), rest()},
+       [](Harness&, const Line& l) { return l.fail("unknown check \"" + l.text(0) + "\""); }},
+  };
+  return verbs;
+}
+
+}  // namespace
+
+const std::vector<ScriptVerb>& scriptVerbs() { return table(); }
+
+}  // namespace rt

@@ -1,0 +1,279 @@
+// Inside the renderer: what its parts share. Text (render_text.cpp), the picture cache
+// (render_pictures.cpp), vector paths (render_paths.cpp), the records that find the changed
+// areas (render_damage.cpp) and the drawing itself (render.cpp). Not for use outside them.
+#pragma once
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/render.h"
+
+namespace rt::render_detail {
+
+// ---------------------------------------------------------------- small geometry helpers
+
+inline double clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+
+inline void setMatrix(cairo_t* cr, const Matrix& m) {
+  cairo_matrix_t cm;
+  cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+  cairo_set_matrix(cr, &cm);
+}
+
+inline bool sameMatrix(const Matrix& x, const Matrix& y) {
+  return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty;
+}
+inline bool sameLinear(const Matrix& x, const Matrix& y) {
+  return x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d;
+}
+inline bool linearIdentity(const Matrix& m) {
+  constexpr double e = 1e-6;
+  return std::abs(m.a - 1) < e && std::abs(m.b) < e && std::abs(m.c) < e && std::abs(m.d - 1) < e;
+}
+inline double absScale(const Matrix& m) { return std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)); }
+
+inline Rect grow(const Rect& r, double l, double t, double rr, double b) {
+  if (r.empty) return r;
+  return Rect::of(r.x - l, r.y - t, r.w + l + rr, r.h + t + b);
+}
+inline Rect translated(const Rect& r, double dx, double dy) {
+  if (r.empty) return r;
+  return Rect::of(r.x + dx, r.y + dy, r.w, r.h);
+}
+inline Rect intersected(const Rect& a, const Rect& b) {
+  if (a.empty || b.empty) return Rect{};
+  double l = std::max(a.left(), b.left()), t = std::max(a.top(), b.top());
+  double r = std::min(a.right(), b.right()), bt = std::min(a.bottom(), b.bottom());
+  if (r <= l || bt <= t) return Rect{};
+  return Rect::of(l, t, r - l, bt - t);
+}
+
+// Whole-pixel box.
+struct IRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const IRect&) const = default;
+};
+inline IRect roundOut(const Rect& r) {
+  if (r.empty) return IRect{};
+  // Large values are kept in range; nothing drawn lies that far out.
+  auto cl = [](double v) { return std::clamp(v, -1e7, 1e7); };
+  int x0 = static_cast<int>(std::floor(cl(r.left()))), y0 = static_cast<int>(std::floor(cl(r.top())));
+  int x1 = static_cast<int>(std::ceil(cl(r.right()))), y1 = static_cast<int>(std::ceil(cl(r.bottom())));
+  return IRect{x0, y0, x1 - x0, y1 - y0};
+}
+inline IRect intersected(const IRect& a, const IRect& b) {
+  int l = std::max(a.x, b.x), t = std::max(a.y, b.y);
+  int r = std::min(a.x + a.w, b.x + b.w), bt = std::min(a.y + a.h, b.y + b.h);
+  if (r <= l || bt <= t) return IRect{};
+  return IRect{l, t, r - l, bt - t};
+}
+inline Rect toRect(const IRect& r) { return r.empty() ? Rect{} : Rect::of(r.x, r.y, r.w, r.h); }
+
+// ---------------------------------------------------------------- text
+
+// The runs' font folders (<assets>/fonts) registered with fontconfig, the family of text that
+// names none, and one pango context for every layout: metrics unhinted so a layout does not
+// depend on where or how large it is drawn.
+class Fonts {
+ public:
+  static Fonts& get();
+  // The fonts of the current run: its assets' font folder (once per folder) and its default
+  // font. Fonts registered by earlier runs stay available.
+  void useRun();
+  const std::string& familyOf(const TextStyle& s) const { return s.font.empty() ? defaultFamily_ : s.font; }
+  PangoContext* context() const { return ctx_; }
+
+ private:
+  Fonts();
+  void makeContext();
+  PangoFontMap* map_ = nullptr;
+  PangoContext* ctx_ = nullptr;
+  std::string defaultFamily_;
+  std::vector<std::string> folders_;
+};
+
+struct LayoutDeleter {
+  void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+// What a text field's layout depends on: equal keys, equal layouts.
+std::string layoutKey(const TextField& t);
+LayoutPtr makeLayout(const TextField& t);
+
+// ---------------------------------------------------------------- pictures
+
+struct Raster {
+  cairo_surface_t* s = nullptr;
+  double scale = 1;  // raster pixels per local unit
+  size_t bytes = 0;
+  uint64_t lastUse = 0;
+  Raster() = default;
+  Raster(const Raster&) = delete;
+  Raster& operator=(const Raster&) = delete;
+  ~Raster() {
+    if (s) cairo_surface_destroy(s);
+  }
+};
+using RasterRef = std::shared_ptr<Raster>;
+
+// Scale buckets are steps of the square root of two: bucket k holds scale 2^(k/2).
+int bucketOf(double s);
+
+// Art files as read (SVG documents, decoded PNGs) and SVG rasters per scale bucket, the least
+// recently used dropped over a memory budget.
+class ArtCache {
+ public:
+  struct Doc {
+    RsvgHandle* svg = nullptr;
+    std::shared_ptr<Surface> png;
+    bool failed = false;
+    bool viewBox = false;
+    double w = 0, h = 0;  // intrinsic size when the document has no viewBox
+  };
+
+  static ArtCache& get();
+  ~ArtCache() { clear(); }
+
+  const Doc& doc(const std::string& file);
+  // The raster of an SVG at bucket k (a smaller bucket when that would be too large).
+  RasterRef svg(const std::string& file, const Doc& d, const Rect& box, int k, bool aa);
+
+  void tick() { ++clock_; }
+  void touch(Raster& r) const { r.lastUse = clock_; }
+  // Drops the least recently used rasters while over budget (rasters in use stay alive).
+  void trim();
+  void clear();
+
+ private:
+  void load(const std::string& file, Doc& d);
+
+  std::unordered_map<std::string, Doc> docs_;
+  std::unordered_map<std::string, RasterRef> rasters_;
+  size_t bytes_ = 0;
+  uint64_t clock_ = 1;
+};
+
+// Hit coverage of art: alpha of its raster at scale 1 (a picture that cannot be read counts
+// on its whole box, like before any renderer existed).
+bool artCoverage(const Art& art, Point p);
+
+// ---------------------------------------------------------------- vector paths
+
+void setColour(cairo_t* cr, uint32_t rgb, double alpha);
+// Draws a command list the way vector drawing commands behave: a fill covers the outline
+// drawn between beginFill and endFill (even-odd), and lines drawn during a fill go on top of it.
+// `coverage` draws every shape opaque black (a mask's shape).
+void paintGraphics(cairo_t* cr, const Graphics& g, const Matrix& m, double alpha, bool coverage);
+
+// ---------------------------------------------------------------- per-node records
+
+// A node's filtered (and masked) picture, kept until its content changes.
+struct LayerCache {
+  cairo_surface_t* surf = nullptr;
+  int ox = 0, oy = 0;  // origin, relative to the node's whole-pixel position unless pinned
+  Matrix gm;
+  bool pinned = false;  // valid at this exact position only (masked, or cut to the frame)
+  uint64_t stamp = 0;
+  std::vector<Filter> filters;
+  bool hq = true;
+  LayerCache() = default;
+  LayerCache(const LayerCache&) = delete;
+  LayerCache& operator=(const LayerCache&) = delete;
+  ~LayerCache() {
+    if (surf) cairo_surface_destroy(surf);
+  }
+};
+
+struct NodeRec {
+  std::weak_ptr<DisplayObject> ref;
+  bool owned = true;
+  uint64_t version = UINT64_MAX;
+  Matrix gm;
+  Rect box;      // drawn extents on the frame (filters, mask applied)
+  Rect content;  // extents of the content alone
+  uint64_t stamp = 0;  // bumped whenever anything inside changes (not the node's own placement)
+  uint64_t sig = 0;    // leaves: what their content looked like
+  bool wasMask = false;
+  std::vector<const DisplayObject*> kids;
+  std::unique_ptr<LayerCache> layer;
+  LayoutPtr layout;
+  std::string layoutKey;
+  RasterRef raster;
+  int rasterK = 0;
+  bool rasterAA = true;
+};
+
+// Drawn extents of a leaf on the device (one pixel of room for edge smoothing and hairlines).
+Rect leafBox(const DisplayObject& n, const Matrix& gm);
+Rect contentBoxOf(const DisplayObject& n, const Matrix& gm);
+// The node's drawn extents with its filters, ignoring its own visibility.
+Rect drawnBox(const DisplayObject& n, const Matrix& gm);
+
+}  // namespace rt::render_detail
+
+namespace rt {
+
+// ---------------------------------------------------------------- the renderer's state
+
+struct Renderer::Impl {
+  using NodeRec = render_detail::NodeRec;
+  using IRect = render_detail::IRect;
+
+  Quality quality = Quality::High;
+  bool forceFull = true;
+  std::unordered_map<const DisplayObject*, NodeRec> recs;      // nodes as drawn
+  std::unordered_map<const DisplayObject*, NodeRec> maskRecs;  // mask roots, as masks
+  struct Watch {
+    std::weak_ptr<DisplayObject> node;
+    std::weak_ptr<DisplayObject> mask;
+    const Surface* surf = nullptr;
+    uint64_t surfVersion = 0;
+  };
+  // Nodes whose picture can change without a change mark on them: bitmaps (their surface
+  // is drawn into) and masked nodes (their mask's children move).
+  std::unordered_map<const DisplayObject*, Watch> watch;
+  std::vector<Rect> damage;
+  std::vector<IRect> clips;
+  Stats stats;
+  cairo_surface_t* lastFrame = nullptr;
+  uint64_t lastFrameVersion = 0;
+  uintptr_t token = 0;
+  const Stage* lastStage = nullptr;
+  uint64_t renders = 0;
+
+  NodeRec& rec(std::unordered_map<const DisplayObject*, NodeRec>& map, DisplayObject& n, bool& fresh);
+  NodeRec* find(const DisplayObject* n) {
+    auto it = recs.find(n);
+    return it == recs.end() ? nullptr : &it->second;
+  }
+  void addDamage(const Rect& r) {
+    if (!r.empty) damage.push_back(r);
+  }
+  bool touchesDamage(const Rect& box) const;
+
+  // Brings the records of a subtree up to date and notes the areas whose picture changed.
+  // `gm` is the node's full matrix on the frame; `refresh` says an ancestor already counted
+  // its whole area as changed. Returns the node's drawn extents; `changed` tells the parent
+  // that the node looks different from its parent's point of view.
+  Rect visit(DisplayObject& n, const Matrix& gm, bool refresh, bool& changed);
+  Rect visitMask(DisplayObject& m, const Matrix& gm, bool& changed);
+  // Marks nodes whose picture changed without a mark of their own (bitmaps, masked nodes).
+  void prepass();
+  void clearMarks(DisplayObject& n);
+  // The changed areas as whole-pixel clips on the frame, merged; the whole frame when many.
+  void normaliseDamage(int fw, int fh, bool full);
+  // Forgets the records of nodes that are gone.
+  void sweep();
+};
+
+}  // namespace rt

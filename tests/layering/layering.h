@@ -1,0 +1,39 @@
+// Checks the `#include "..."` lines of a source tree against the layer table
+// (cmake/layers.txt): a layer may include its own headers and those of the layers it builds
+// on, directly or through others, and nothing else.
+#pragma once
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace layering {
+
+struct Layer {
+  std::string name;
+  // "dir/" (the files right in dir) or "dir/**" (dir and everything below it).
+  std::vector<std::string> folders;
+  std::vector<std::string> depends;
+};
+
+struct Table {
+  std::vector<Layer> layers;
+
+  // Reads the table's text; false with `error` set on a malformed line or an unknown layer.
+  static bool parse(const std::string& text, Table* out, std::string* error);
+
+  // The layer a file (path relative to the tree's root) belongs to, or "" for none.
+  std::string owner(const std::string& path) const;
+  // Every layer `layer` may include: itself and all it builds on, directly or not.
+  std::set<std::string> reachable(const std::string& layer) const;
+};
+
+// The top folders whose sources are checked.
+inline const std::vector<std::string> kCheckedFolders = {"runtime", "reusables", "shell",
+                                                         "specialized", "app"};
+
+// Every include in the checked folders under `root` that breaks the table, as
+// "path:line: what is wrong" lines, in path order.
+std::vector<std::string> check(const std::string& root, const Table& table);
+
+}  // namespace layering

@@ -1,0 +1,470 @@
+// The window: coordinate mapping, link checks, tilt, audio output bookkeeping, and a smoke
+// run of the real window under a private X server with scripted SDL input.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/audio_sdl.h"
+#include "runtime/clip.h"
+#include "runtime/input.h"
+#include "runtime/render.h"
+#include "runtime/runtime.h"
+#include "runtime/sound.h"
+#include "runtime/surface.h"
+#include "runtime/trace.h"
+#include "runtime/window.h"
+#include "tests/support/run_options.h"
+
+using namespace rt;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for the life of the object, then puts the old value back.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string tempDir(const std::string& tag) {
+  fs::path d = fs::temp_directory_path() / ("zorelle-window-" + tag + "-" + std::to_string(getpid()));
+  fs::create_directories(d);
+  return d.string();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Mapping and checks without a window
+
+TEST(WindowMapping, WindowPointsStretchOntoTheStage) {
+  struct Case {
+    int ww, wh;
+    double wx, wy, sx, sy;
+  } cases[] = {
+      {800, 480, 123, 45, 123, 45},      // the natural size maps one to one
+      {1600, 960, 800, 480, 400, 240},   // twice the size: halved
+      {1024, 768, 512, 384, 400, 240},   // aspect not kept: each axis on its own
+      {400, 600, 100, 600, 200, 480},    // narrow and tall
+      {1920, 1080, 1920, 0, 800, 0},     // the far edge is the stage's far edge
+      {800, 480, -10, 500, -10, 500},    // outside the window (captured drags) stays outside
+  };
+  for (const Case& c : cases) {
+    Point p = windowToStage(c.wx, c.wy, c.ww, c.wh);
+    EXPECT_DOUBLE_EQ(p.x, c.sx) << c.ww << "x" << c.wh << " at " << c.wx << "," << c.wy;
+    EXPECT_DOUBLE_EQ(p.y, c.sy) << c.ww << "x" << c.wh << " at " << c.wx << "," << c.wy;
+  }
+  // Touch points come normalised to the window, whatever its size.
+  Point t = touchToStage(0.25, 0.75);
+  EXPECT_DOUBLE_EQ(t.x, 200);
+  EXPECT_DOUBLE_EQ(t.y, 360);
+}
+
+TEST(WindowLinks, OnlyWebAndStoreAddressesAreOpened) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"http://example.com/a?b=c", true},
+      {"https://example.com/", true},
+      {"HTTPS://EXAMPLE.COM/", true},
+      {"market://details?id=com.example.zorelle", true},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"mailto:someone@example.com", false},
+      {"ftp://example.com/", false},
+      {"www.example.com", false},
+      {"", false},
+      {" http://example.com/", false},          // not a scheme with a leading space
+      {"httpx://example.com/", false},
+      {"http://example.com/\nrm -rf", false},  // control characters never pass
+  };
+  for (const Case& c : cases) EXPECT_EQ(linkAllowed(c.url), c.allowed) << c.url;
+}
+
+TEST(WindowLinks, RefusedLinkTracesAndReturnsFalse) {
+  setTraceEcho(false);
+  Runtime R{test_support::runtimeOptions()};
+  clearTrace();
+  SdlPlatform p(nullptr, nullptr);
+  bool opened = true;
+  EXPECT_NO_THROW(opened = p.openLink("javascript:alert(1)"));
+  EXPECT_FALSE(opened);
+  EXPECT_TRUE(traceContains("[runtime] link refused: javascript:alert(1)"));
+  EXPECT_TRUE(p.openedLinks.empty());
+  // A line break in the address cannot split the trace line.
+  clearTrace();
+  EXPECT_FALSE(p.openLink("file:///x\n[runtime] fake"));
+  for (const auto& l : traceLines()) EXPECT_EQ(l.find('\n'), std::string::npos);
+}
+
+TEST(WindowPlatform, TakesOverTheRecordedState) {
+  // The game may set services before the window opens; the window keeps them.
+  Platform before;
+  before.setKeepAwake(true);
+  before.setQuality("medium");
+  before.openLink("https://example.com/");
+  SdlPlatform p(nullptr, &before);
+  EXPECT_TRUE(p.keepAwake);
+  EXPECT_EQ(p.quality, "medium");
+  EXPECT_EQ(p.openedLinks, std::vector<std::string>{"https://example.com/"});
+}
+
+TEST(WindowTilt, AccelerometerReadingsBecomeSidewaysG) {
+  struct Case {
+    double ms2, g;
+  } cases[] = {
+      {9.80665, 1.0},     // right edge straight up
+      {-4.903325, -0.5},  // left edge raised: negative
+      {0, 0},
+      {NAN, 0},           // a broken reading is level, never NaN in the game
+  };
+  for (const Case& c : cases) EXPECT_NEAR(tiltFromAccel(c.ms2), c.g, 1e-12) << c.ms2;
+}
+
+TEST(WindowPacing, TicksKeepUpWithRealTimeAtMostFourAFrame) {
+  // A millisecond counter: a tick is 16.67 counts, so rounding would show quickly.
+  TickPacer ms(1000);
+  int total = 0;
+  for (int i = 0; i < 1000; ++i) total += ms.ticksFor(1);
+  EXPECT_EQ(total, 60);  // one second of one-count frames is exactly 60 ticks
+
+  // Ten counts a tick: frames of uneven length, a stall, and what follows it.
+  struct Step {
+    uint64_t elapsed;
+    int ticks;
+  } steps[] = {
+      {10, 1}, {5, 0}, {5, 1},  // half ticks add up
+      {35, 3},                  // several ticks late: caught up, the half tick kept
+      {5, 1},
+      {1000, 4},                // a stall: four ticks, the rest is dropped...
+      {9, 0}, {1, 1},           // ...so nothing of it is left over afterwards
+      {45, 4}, {5, 1},          // exactly at the cap keeps the remainder below a tick
+  };
+  TickPacer p(600);
+  int i = 0;
+  for (const Step& s : steps) EXPECT_EQ(p.ticksFor(s.elapsed), s.ticks) << "step " << i++;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Audio output (on SDL's dummy device: mixed in real time, heard by nobody)
+
+TEST(SdlAudio, LevelsCombineChannelAndMix) {
+  using L = SdlAudioBackend::Levels;
+  struct Case {
+    double vol, pan, mixVol, mixPan;
+    L want;
+  } cases[] = {
+      {1, 0, 1, 0, {128, 255, 255}},
+      {0.5, 0, 1, 0, {64, 255, 255}},
+      {0.5, 0, 0.5, 0, {32, 255, 255}},      // the mix multiplies
+      {1, 0, 0, 0, {0, 255, 255}},           // a muted mix silences, nothing else
+      {1, -1, 1, 0, {128, 255, 0}},          // hard left
+      {1, 0.5, 1, 0, {128, 128, 255}},       // half right lowers the left side only
+      {1, 0.75, 1, 0.75, {128, 0, 255}},     // pans add and clamp
+      {2, 0, 1, 0, {128, 255, 255}},         // out of range clamps
+      {NAN, NAN, 1, 0, {0, 255, 255}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SdlAudioBackend::levels(c.vol, c.pan, c.mixVol, c.mixPan), c.want)
+        << c.vol << " " << c.pan << " " << c.mixVol << " " << c.mixPan;
+}
+
+namespace {
+std::shared_ptr<SoundAsset> toneAsset(double seconds, int rate, int channels) {
+  auto a = std::make_shared<SoundAsset>();
+  a->className = "Tone";
+  a->rate = rate;
+  a->channels = channels;
+  const size_t frames = static_cast<size_t>(seconds * rate);
+  a->pcm.resize(frames * static_cast<size_t>(channels));
+  for (size_t i = 0; i < a->pcm.size(); ++i) a->pcm[i] = static_cast<int16_t>((i % 64) * 16);
+  a->lengthMs = frames * 1000.0 / rate;
+  return a;
+}
+}  // namespace
+
+TEST(SdlAudio, ChannelsStartStopAndGrowOnTheMixer) {
+  setTraceEcho(false);
+  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  auto audio = SdlAudioBackend::open();
+  if (!audio) GTEST_SKIP() << "no dummy audio device";
+  // Long sounds, so none runs out on its own while the test looks at it.
+  std::shared_ptr<const SoundAsset> music = toneAsset(30, 44100, 2);
+  std::shared_ptr<const SoundAsset> voice = toneAsset(30, 22050, 1);  // converted on the way
+
+  const int first = audio->mixerChannels();
+  const int many = first + 5;
+  for (int i = 1; i <= many; ++i) audio->start(i, i % 2 ? music : voice, 0, 1, 1, 0);
+  // More sounds than mixer channels: channels are added, no sound is dropped.
+  EXPECT_GE(audio->mixerChannels(), many);
+  for (int i = 1; i <= many; ++i) EXPECT_TRUE(audio->audible(i)) << i;
+  // Each asset is converted once, however often it plays.
+  EXPECT_EQ(audio->convertedSounds(), 2u);
+
+  audio->stop(3);
+  EXPECT_FALSE(audio->audible(3));
+  EXPECT_TRUE(audio->audible(2));
+  EXPECT_TRUE(audio->audible(4));
+  audio->stop(3);   // again: ignored
+  audio->stop(999); // unknown: ignored
+
+  // A resume from an offset plays; one from the very end has nothing to play.
+  audio->start(100, music, 15000, 2, 0.5, 0.2);
+  EXPECT_TRUE(audio->audible(100));
+  audio->start(101, music, music->lengthMs, 1, 1, 0);
+  EXPECT_FALSE(audio->audible(101));
+
+  // Volume and mix changes reach playing channels and leave them playing.
+  audio->setVolume(100, 0, 0);
+  audio->setMix(0, 0);
+  EXPECT_TRUE(audio->audible(100));
+
+  // A freed mixer channel is reused for the next start, and stopping the old id then
+  // leaves the new sound alone.
+  audio->stop(1);
+  audio->start(200, music, 0, 1, 1, 0);
+  audio->stop(1);
+  EXPECT_TRUE(audio->audible(200));
+
+  // An asset that is gone is forgotten at the next start.
+  voice.reset();
+  for (int i = 1; i <= many; ++i) audio->stop(i);
+  audio->start(300, music, 0, 1, 1, 0);
+  EXPECT_EQ(audio->convertedSounds(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real window under a private X server
+
+namespace {
+
+// A private Xvfb for the life of the object. It picks a free display itself and reports it
+// through a pipe once it accepts connections.
+class Xvfb {
+ public:
+  static std::optional<std::string> findOnPath() {
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= p.size()) {
+      size_t end = p.find(':', start);
+      if (end == std::string::npos) end = p.size();
+      fs::path cand = fs::path(p.substr(start, end - start)) / "Xvfb";
+      if (access(cand.c_str(), X_OK) == 0) return cand.string();
+      start = end + 1;
+    }
+    return std::nullopt;
+  }
+
+  explicit Xvfb(const std::string& exe) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
+      std::string fd = std::to_string(fds[1]);
+      execl(exe.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x480x24",
+            "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+      close(fds[0]);
+      return;
+    }
+    // Blocks until the server is ready (it writes the number) or dies (end of file).
+    std::string num;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') num += c;
+    close(fds[0]);
+    if (!num.empty()) display_ = ":" + num;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      int status = 0;
+      waitpid(pid_, &status, 0);
+    }
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+SDL_Event mouseButton(bool down, int x, int y, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.which = which;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x, e.button.y = y;
+  return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x, e.tfinger.y = y;
+  return e;
+}
+
+SDL_Event key(bool down, SDL_Scancode sc, SDL_Keycode sym) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = sym;
+  return e;
+}
+
+// A coloured button that turns green once clicked.
+std::shared_ptr<Shape> paint(uint32_t colour) {
+  auto s = std::make_shared<Shape>();
+  s->graphics().beginFill(colour);
+  s->graphics().drawRect(0, 0, 200, 80);
+  s->graphics().endFill();
+  return s;
+}
+
+}  // namespace
+
+TEST(WindowSmoke, ScriptedInputReachesTheGameAndTheWindowShowsTheFrame) {
+  setTraceEcho(false);
+  std::optional<Xvfb> server;
+  std::optional<EnvVar> display, videoDriver;
+  if (auto exe = Xvfb::findOnPath()) {
+    server.emplace(*exe);
+    if (server->display().empty()) GTEST_SKIP() << "Xvfb did not start";
+    display.emplace("DISPLAY", server->display());
+    videoDriver.emplace("SDL_VIDEODRIVER", "x11");
+  } else if (!std::getenv("DISPLAY")) {
+    GTEST_SKIP() << "no display and no Xvfb";
+  }
+  EnvVar audioDriver("SDL_AUDIODRIVER", "dummy");
+  const std::string dir = tempDir("smoke");
+
+  RuntimeOptions ro = test_support::runtimeOptions();
+  ro.dataDir = dir;
+  Runtime R(ro);
+  auto button = std::make_shared<Clip>();
+  button->setName("btn");
+  button->setPosition(300, 200);
+  button->addChild(paint(0xE63946));
+  button->setHandCursor(true);
+  R.stage().addChild(button);
+  int clicks = 0;
+  button->addListener(ev::kClick, ListenerKey(&clicks, "click"), [&](Event&) {
+    ++clicks;
+    button->removeAllChildren();
+    button->addChild(paint(0x2A9D8F));
+  });
+  std::vector<int> keys;
+  R.stage().addListener(ev::kKeyDown, ListenerKey(&keys, "key"),
+                        [&](Event& e) { keys.push_back(e.keyCode); });
+  std::vector<std::pair<uint64_t, double>> tilt;
+  R.input().accelerometer().addListener(Accelerometer::kUpdate, ListenerKey(&tilt, "tilt"),
+                                        [&](Event& e) { tilt.push_back({R.tickCount(), e.value}); });
+
+  WindowOptions o;
+  o.virtualTime = true;
+  o.maxFrames = 40;  // a safety net: the back key below ends the run long before
+  o.screenshotPath = dir + "/frame.png";
+  o.windowShotPath = dir + "/window.png";
+  // Frame f reads its events before tick f + 1 runs.
+  bool audioOpen = false, windowServices = false, handShown = false;
+  o.onFrame = [&](int f) {
+    if (f == 0) {
+      audioOpen = dynamic_cast<SdlAudioBackend*>(&R.sound().backend()) != nullptr;
+      windowServices = dynamic_cast<SdlPlatform*>(&R.platform()) != nullptr;
+    }
+    if (f == 2) handShown = R.platform().cursorHand;  // the pointer went onto the button
+    switch (f) {
+      case 1: push(mouseButton(true, 400, 240)); break;
+      case 2: push(mouseButton(false, 400, 240)); break;
+      case 3:  // what SDL makes of a touch as mouse events: the fingers already count
+        push(mouseButton(true, 400, 240, SDL_TOUCH_MOUSEID));
+        push(mouseButton(false, 400, 240, SDL_TOUCH_MOUSEID));
+        break;
+      case 4:
+        push(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));  // on the button
+        push(finger(SDL_FINGERDOWN, 8, 0.05f, 0.05f));  // a second finger: ignored
+        break;
+      case 5:
+        push(finger(SDL_FINGERUP, 8, 0.05f, 0.05f));
+        push(finger(SDL_FINGERUP, 7, 0.5f, 0.5f));
+        break;
+      case 6: push(key(true, SDL_SCANCODE_LEFT, SDLK_LEFT)); break;
+      case 7: push(key(false, SDL_SCANCODE_LEFT, SDLK_LEFT)); break;
+      case 8: push(key(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)); break;
+      default: break;
+    }
+  };
+  ASSERT_EQ(runWindow(R, o), 0) << (traceLines().empty() ? "" : traceLines().back());
+
+  EXPECT_TRUE(audioOpen);
+  EXPECT_TRUE(windowServices);
+  EXPECT_TRUE(handShown);
+  EXPECT_EQ(clicks, 2);  // the mouse click and the first finger's tap, nothing doubled
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), KEY_BACK), 1);
+  EXPECT_TRUE(R.exitRequested());
+  EXPECT_EQ(R.tickCount(), 9u);  // the back key in tick 9 ended the run after that tick
+  // The left arrow held through tick 7 tilted the stage for that tick only.
+  ASSERT_GE(tilt.size(), 8u);
+  for (auto [tick, a] : tilt) EXPECT_DOUBLE_EQ(a, tick == 7 ? 0.3 : 0.0) << "tick " << tick;
+  // The runtime is back on the recording platform and the silent mixer: it outlives the
+  // window.
+  EXPECT_EQ(dynamic_cast<SdlPlatform*>(&R.platform()), nullptr);
+  EXPECT_EQ(dynamic_cast<SdlAudioBackend*>(&R.sound().backend()), nullptr);
+
+  // What the window showed is the headless render of the same tick, pixel for pixel.
+  Renderer headless;
+  Surface expect(800, 480, false, 0xFFFFFFFF);
+  headless.render(R.stage(), expect);
+  for (const std::string& file : {o.screenshotPath, o.windowShotPath}) {
+    auto got = Surface::loadPng(file);
+    ASSERT_TRUE(got) << file;
+    ASSERT_EQ(got->width(), 800) << file;
+    ASSERT_EQ(got->height(), 480) << file;
+    int differing = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 800; ++x)
+        if ((got->getPixel(x, y) | 0xFF000000) != (expect.getPixel(x, y) | 0xFF000000))
+          ++differing;
+    EXPECT_EQ(differing, 0) << file;
+  }
+  // The clicked button really is on the frame (green), so the comparison saw the change.
+  EXPECT_EQ(expect.getPixel(400, 240) & 0xFFFFFF, 0x2A9D8Fu);
+  fs::remove_all(dir);
+}
