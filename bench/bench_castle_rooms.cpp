@@ -22,6 +22,7 @@ struct Room {
   rt::Renderer ren;
   rt::Surface frame{800, 480, false, 0xFFFFFFFF};
   rt::ClipRef root;
+  std::vector<rt::ClipRef> talking;
 
   // The castle's episode root on `rootFrame`, the mouths at `mouths` talking and the room's hint
   // arrow shown at (x, y) and bobbing.
@@ -37,7 +38,10 @@ struct Room {
     for (const char* hidden : {"tabelaScor", "fer_wait", "btn_next", "formula", "mcSageataHint", "mcInter", "moregames"})
       if (auto c = root->findAs<rt::Clip>(hidden)) c->setVisible(false);
     for (auto& m : mouths)
-      if (auto c = root->findAs<rt::Clip>(room + "." + m)) c->play();
+      if (auto c = root->findAs<rt::Clip>(room + "." + m)) {
+        c->play();
+        talking.push_back(c);
+      }
     if (auto arrow = root->findAs<rt::Clip>(room + ".mcSageata")) {
       arrow->setPosition(x, y);
       arrow->setVisible(true);
@@ -55,6 +59,9 @@ void run(benchmark::State& state, Room& room) {
   std::vector<double> ms;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
+    // A mouth that has come round to its closed frame talks on, as during a long line.
+    for (auto& m : room.talking)
+      if (!m->playing()) m->gotoAndPlay(2);
     room.R.step();
     room.ren.render(room.R.stage(), room.frame);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
