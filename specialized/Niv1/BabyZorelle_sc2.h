@@ -16,18 +16,20 @@ class BabyZorelle_sc2 : public scene::Scene {
  public:
   BabyZorelle_sc2();
 
-  int found() const { return _gasite; }
-  int keyPieces() const { return _bCheie; }
-  bool keyAssembled() const { return _bolCheie; }
+  // Read by tests.
   const scene::Countdown* clock() const { return clock_.get(); }
+  int found() const { return _gasite; }
+  bool keyAssembled() const { return _bolCheie; }
 
  protected:
+  // The hunt's gate members and its hint's goals.
+  void armGate(scene::Gate& gate) override;
+  scene::HintGoal hintGoal() override;
+  // The climb down, the room, the opening bubble, the hunt.
   void opening() override;
   void fillLists() override;
   void roomOpening() override;
   void startGame() override;
-  void armGate(scene::Gate& gate) override;
-  scene::HintGoal hintGoal() override;
 
  private:
   void clicLada();

@@ -206,43 +206,39 @@ void BabyZorelle_sc3::brew() {
 }
 
 void BabyZorelle_sc3::toSafe() {
-  hintShutdown();
-  handOver();
   auto r = room();
   auto safe = _arrElemSc[kSafe];
   safeDepth_ = r->getChildIndex(safe.get());
   r->setChildIndex(safe, r->numChildren() - 1);
   r->setX(-100);
-  once(safe, "gataSeif", [this] {
-    auto rm = room();
-    auto s = _arrElemSc[kSafe];
-    s->gotoAndStop(1);
-    if (rm && safeDepth_ >= 0) rm->setChildIndex(s, safeDepth_);
-    s->setVisible(false);
-    if (auto rt = root()) {
-      rt->gotoAndStop(9);
-      attach(rt, std::make_shared<BabyZorelle_sc3a>());
-    }
-  });
-  safe->gotoAndStop(2);
+  zoomInto(kSafe, "gataSeif", 9, [] { return std::make_shared<BabyZorelle_sc3a>(); });
 }
 
 void BabyZorelle_sc3::toPicture() {
-  hintShutdown();
-  handOver();
   if (auto r = room()) r->setX(-500);
   markDone(kPicture);
-  auto picture = _arrElemSc[kPicture];
-  once(picture, "gataDif", [this] {
-    auto p = _arrElemSc[kPicture];
-    p->gotoAndStop(1);
-    p->setVisible(false);
-    if (auto rt = root()) {
-      rt->gotoAndStop(10);
-      attach(rt, std::make_shared<BabyZorelle_sc3b>());
+  zoomInto(kPicture, "gataDif", 10, [] { return std::make_shared<BabyZorelle_sc3b>(); });
+}
+
+// The room hands over; the element zooms in, and when its zoom raises `event` it goes back to
+// its first frame (and the safe to its depth), hides, and the sub-scene on `rootFrame` takes over.
+void BabyZorelle_sc3::zoomInto(int element, const std::string& event, int rootFrame,
+                               std::function<scene::ControllerRef()> next) {
+  hintShutdown();
+  handOver();
+  auto clip = _arrElemSc[element];
+  once(clip, event, [this, element, rootFrame, next] {
+    auto c = _arrElemSc[element];
+    c->gotoAndStop(1);
+    if (element == kSafe && safeDepth_ >= 0)
+      if (auto rm = room()) rm->setChildIndex(c, safeDepth_);
+    c->setVisible(false);
+    if (auto r = root()) {
+      r->gotoAndStop(rootFrame);
+      attach(r, next());
     }
   });
-  picture->gotoAndStop(2);
+  clip->gotoAndStop(2);
 }
 
 // The painting slides aside and the recipe behind it unrolls.

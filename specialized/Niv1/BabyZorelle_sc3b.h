@@ -17,9 +17,10 @@ class BabyZorelle_sc3b : public scene::Controller {
  public:
   BabyZorelle_sc3b();
 
-  int found() const { return _rasp; }
+  // Read by tests.
   bool solved() const { return solved_; }
   const scene::Countdown* clock() const { return clock_.get(); }
+  int found() const { return _rasp; }
 
  protected:
   void addStage() override;

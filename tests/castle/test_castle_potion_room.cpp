@@ -146,7 +146,7 @@ class CastleHint : public CastlePotionRoom {
   // Taps the button of the hint's pop-up on the root.
   void confirmVideo() {
     rt::ClipRef yes;
-    for (auto& c : clip("")->children())
+    for (auto& c : root()->children())
       if (auto pop = std::dynamic_pointer_cast<rt::Clip>(c))
         if (auto b = pop->child<rt::Clip>("btYes")) yes = b;
     ASSERT_TRUE(yes);
