@@ -1,6 +1,8 @@
 // Castle scene 1: the whole scene played through the real hit test, from the map on a fresh
 // store and alone from a later store; its rules one by one; the hint through the simulated
 // rewarded video.
+#include <set>
+
 #include "specialized/Niv1/BabyZorelle_sc1.h"
 #include "tests/castle/castle_fixture.h"
 
@@ -150,6 +152,22 @@ TEST_F(CastleScene1, ShapesCanBeTappedWhileACheerPlays) {
     if (p.className.size() == 2 && p.className[0] == 'c') ++cheers;
   EXPECT_EQ(cheers, 2u);
   EXPECT_TRUE(scene()->gateOpen());
+}
+
+TEST_F(CastleScene1, TheHeroinesMouthTalksThroughHerLinesAndClosesAfter) {
+  ASSERT_TRUE(boot());
+  ASSERT_TRUE(run("wait 500\ntap root.scena_1\nuntil frame root 5 12000\nwait 1500"));
+  auto mouth = clip("sc_1.mcZorelle.gura");
+  std::set<int> frames;
+  for (int i = 0; i < 60; ++i) {
+    h->ticks(1);
+    frames.insert(mouth->currentFrame());
+  }
+  EXPECT_TRUE(mouth->playing());
+  EXPECT_EQ(frames, (std::set<int>{2, 3, 4, 5, 6, 7, 8, 9}));
+  ASSERT_TRUE(h->runUntil([&] { return scene() && scene()->gateOpen(); }, 15000));
+  EXPECT_EQ(mouth->currentFrame(), 1);
+  EXPECT_FALSE(mouth->playing());
 }
 
 TEST_F(CastleScene1, TheHintThroughTheSimulatedVideoPointsAtTheFirstMissingShape) {

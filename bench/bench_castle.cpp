@@ -1,0 +1,184 @@
+// The castle on the real game: frames of scene 1's room, its first zoom onto a container, and
+// the load from the hub's episode map to the castle's scene map. One frame is one tick and
+// its rendering. Each benchmark reports the median, the 99th percentile and the maximum of its
+// frames (or runs) in milliseconds.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reusables/GameSettings.h"
+#include "reusables/VarClass.h"
+#include "runtime/clip.h"
+#include "runtime/harness.h"
+#include "runtime/render.h"
+#include "runtime/runtime.h"
+#include "runtime/surface.h"
+#include "runtime/trace.h"
+#include "runtime/tween.h"
+#include "specialized/Niv1/Episode.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+void report(benchmark::State& state, std::vector<double> ms) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  state.counters["median_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  state.counters["max_ms"] = ms.back();
+}
+
+// A run of the game with its store in a temporary folder.
+struct Run {
+  std::string dir;
+  std::unique_ptr<rt::Runtime> R;
+  std::unique_ptr<rt::Harness> h;
+  std::unique_ptr<rt::Renderer> ren;
+  rt::Surface frame{800, 480, false, 0xFFFFFFFF};
+
+  Run() {
+    rt::setTraceEcho(false);
+    toolkit::VarClass::resetForNewRun();
+    std::string tmpl = "/tmp/zorelle-bench-XXXXXX";
+    dir = mkdtemp(tmpl.data());
+    rt::RuntimeOptions o = toolkit::gameOptions();
+    o.dataDir = dir;
+    R = std::make_unique<rt::Runtime>(o);
+    h = std::make_unique<rt::Harness>();
+    ren = std::make_unique<rt::Renderer>();
+  }
+  ~Run() {
+    ren.reset();
+    h.reset();
+    R.reset();
+    toolkit::VarClass::resetForNewRun();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void draw() { ren->render(R->stage(), frame); }
+  // One frame: a tick and its picture.
+  double timedFrame() {
+    auto t = Clock::now();
+    R->step();
+    draw();
+    return msSince(t);
+  }
+  // The castle module booted alone, on scene 1's room with its gate open.
+  bool toRoom() {
+    if (!h->boot(castle::kModuleName)) return false;
+    if (!h->runScript("wait 500\ntap root.scena_1\nuntil frame root 5 12000\nwait 10000")) return false;
+    draw();
+    return true;
+  }
+};
+
+// The room at rest in its middle view: both mouths talking, the hint button and its pointer
+// bubble shown, the hint arrow bobbing at the star.
+void BM_CastleRoomAtRest(benchmark::State& state) {
+  Run run;
+  if (!run.toRoom()) {
+    state.SkipWithError("the castle's room did not come up");
+    return;
+  }
+  auto root = run.h->clip("root");
+  root->findAs<rt::Clip>("sc_1")->setX(-450);
+  for (const char* m : {"sc_1.mcZorelle.gura", "sc_1.mcZorelle.gura1", "mcSageataHint"}) root->findAs<rt::Clip>(m)->play();
+  for (const char* v : {"btHint", "mcSageataHint"}) root->findAs<rt::Clip>(v)->setVisible(true);
+  auto arrow = root->findAs<rt::Clip>("sc_1.mcSageata");
+  arrow->setPosition(1145, 150);
+  arrow->setVisible(true);
+  arrow->play();
+  for (int i = 0; i < 30; ++i) run.timedFrame();
+  std::vector<double> ms;
+  for (auto _ : state) ms.push_back(run.timedFrame());
+  report(state, ms);
+}
+BENCHMARK(BM_CastleRoomAtRest)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// Every frame of the first zoom onto a container (the drawer: scale 1 to 2 in 0.5 s), with the
+// picture caches as a fresh run has them: the room has been drawn at rest, never zoomed.
+void BM_CastleFirstZoomCold(benchmark::State& state) {
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<Run>();
+    if (!run->toRoom()) {
+      state.SkipWithError("the castle's room did not come up");
+      return;
+    }
+    // The picture cache lives for the process: empty it, and draw the room at rest again.
+    run->ren->clearCaches();
+    run->draw();
+    if (!run->h->tap("root.sc_1.sertar")) {
+      state.SkipWithError("the drawer could not be tapped");
+      return;
+    }
+    run->draw();
+    state.ResumeTiming();
+    for (int f = 0; f < 30; ++f) ms.push_back(run->timedFrame());
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  report(state, ms);
+}
+BENCHMARK(BM_CastleFirstZoomCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same zoom again and again, in and out, with warm caches.
+void BM_CastleZoomWarm(benchmark::State& state) {
+  Run run;
+  if (!run.toRoom()) {
+    state.SkipWithError("the castle's room did not come up");
+    return;
+  }
+  auto room = run.h->clip("root.sc_1");
+  std::vector<double> ms;
+  bool in = true;
+  for (auto _ : state) {
+    rt::tween::to(room, 0.5, in ? rt::TweenProps{.x = -305, .y = -340, .scale = 2} : rt::TweenProps{.x = 0, .y = 0, .scale = 1});
+    in = !in;
+    for (int f = 0; f < 31; ++f) ms.push_back(run.timedFrame());
+  }
+  report(state, ms);
+}
+BENCHMARK(BM_CastleZoomWarm)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// From the press on the castle in the hub's episode map to the first rendered frame of the
+// castle's scene map.
+void BM_CastleFromTheHubMap(benchmark::State& state) {
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<Run>();
+    if (!run->h->boot("root") ||
+        !run->h->runScript("until frame root.hub.main 2 8000\nwait 500\ntap root.hub.main.btn_playGame\nwait 2500")) {
+      state.SkipWithError("the hub's episode map did not come up");
+      return;
+    }
+    run->draw();
+    state.ResumeTiming();
+    auto t = Clock::now();
+    run->h->press("root.hub.main.niv1");
+    while (!run->h->node("root.hub.main.mcLoad.episode.content.scena_1") && run->R->tickCount() < 1000000) run->R->step();
+    run->draw();
+    ms.push_back(msSince(t));
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  report(state, ms);
+}
+BENCHMARK(BM_CastleFromTheHubMap)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+}  // namespace
