@@ -1,5 +1,6 @@
-// Frame cost of the castle's hunt room and potion room at rest: the characters' mouths talk and
-// the hint arrow bobs, everything else stands still. One iteration is one tick and one frame.
+// Frame cost of the castle's hunt room and potion room at rest: the characters' mouths talk, the
+// hint button's pointer bubble and the hint arrow bob, everything else stands still. One
+// iteration is one tick and one frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,8 +36,12 @@ struct Room {
     root = lib->create(lib->mainSymbol());
     R.stage().addChild(root);
     root->gotoAndStop(rootFrame);
-    for (const char* hidden : {"tabelaScor", "fer_wait", "btn_next", "formula", "mcSageataHint", "mcInter", "moregames"})
+    for (const char* hidden : {"tabelaScor", "fer_wait", "btn_next", "formula", "mcInter", "moregames"})
       if (auto c = root->findAs<rt::Clip>(hidden)) c->setVisible(false);
+    // The hint button with its pointer bubble, as ten seconds into a room.
+    for (const char* shown : {"btHint", "mcSageataHint"})
+      if (auto c = root->findAs<rt::Clip>(shown)) c->setVisible(true);
+    if (auto pointer = root->findAs<rt::Clip>("mcSageataHint")) pointer->play();
     for (auto& m : mouths)
       if (auto c = root->findAs<rt::Clip>(room + "." + m)) {
         c->play();
@@ -55,6 +60,10 @@ void run(benchmark::State& state, Room& room) {
   if (!room.root) {
     state.SkipWithError("the castle library did not load");
     return;
+  }
+  for (int i = 0; i < 30; ++i) {  // the picture caches warm, as after a second in the room
+    room.R.step();
+    room.ren.render(room.R.stage(), room.frame);
   }
   std::vector<double> ms;
   for (auto _ : state) {
