@@ -81,16 +81,58 @@ struct Run {
     draw();
     return true;
   }
+  // ... and tapped on the drawer, with the picture cache emptied (it lives for the process)
+  // and the room drawn at rest again before the tap: the zoom's first frame comes next.
+  bool zoomStarting() {
+    if (!toRoom()) return false;
+    ren->clearCaches();
+    draw();
+    if (!h->tap("root.sc_1.sertar")) return false;
+    draw();
+    return true;
+  }
+  // The whole game booted, on the hub's episode map.
+  bool onHubMap() {
+    if (!h->boot("root")) return false;
+    if (!h->runScript("until frame root.hub.main 2 8000\nwait 500\ntap root.hub.main.btn_playGame\nwait 2500")) return false;
+    draw();
+    return true;
+  }
 };
+
+// Times `measure` on a fresh run made ready by `ready` (neither counts in the time), once per
+// iteration.
+void freshRuns(benchmark::State& state, bool (Run::*ready)(),
+               const std::function<void(Run&)>& measure) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<Run>();
+    if (!((*run).*ready)()) {
+      state.SkipWithError("the run did not get ready");
+      return;
+    }
+    state.ResumeTiming();
+    measure(*run);
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+}
 
 // The room at rest in its middle view: both mouths talking, the hint button and its pointer
 // bubble shown, the hint arrow bobbing at the star.
+// A run on scene 1's room, or none (the benchmark fails) when the room did not come up.
+std::unique_ptr<Run> roomRun(benchmark::State& state) {
+  auto run = std::make_unique<Run>();
+  if (run->toRoom()) return run;
+  state.SkipWithError("the castle's room did not come up");
+  return nullptr;
+}
+
 void BM_CastleRoomAtRest(benchmark::State& state) {
-  Run run;
-  if (!run.toRoom()) {
-    state.SkipWithError("the castle's room did not come up");
-    return;
-  }
+  auto made = roomRun(state);
+  if (!made) return;
+  Run& run = *made;
   auto root = run.h->clip("root");
   root->findAs<rt::Clip>("sc_1")->setX(-450);
   for (const char* m : {"sc_1.mcZorelle.gura", "sc_1.mcZorelle.gura1", "mcSageataHint"}) root->findAs<rt::Clip>(m)->play();
@@ -110,38 +152,18 @@ BENCHMARK(BM_CastleRoomAtRest)->Unit(benchmark::kMillisecond)->Iterations(600);
 // picture caches as a fresh run has them: the room has been drawn at rest, never zoomed.
 void BM_CastleFirstZoomCold(benchmark::State& state) {
   std::vector<double> ms;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto run = std::make_unique<Run>();
-    if (!run->toRoom()) {
-      state.SkipWithError("the castle's room did not come up");
-      return;
-    }
-    // The picture cache lives for the process: empty it, and draw the room at rest again.
-    run->ren->clearCaches();
-    run->draw();
-    if (!run->h->tap("root.sc_1.sertar")) {
-      state.SkipWithError("the drawer could not be tapped");
-      return;
-    }
-    run->draw();
-    state.ResumeTiming();
-    for (int f = 0; f < 30; ++f) ms.push_back(run->timedFrame());
-    state.PauseTiming();
-    run.reset();
-    state.ResumeTiming();
-  }
+  freshRuns(state, &Run::zoomStarting, [&](Run& run) {
+    for (int f = 0; f < 30; ++f) ms.push_back(run.timedFrame());
+  });
   report(state, ms);
 }
 BENCHMARK(BM_CastleFirstZoomCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same zoom again and again, in and out, with warm caches.
 void BM_CastleZoomWarm(benchmark::State& state) {
-  Run run;
-  if (!run.toRoom()) {
-    state.SkipWithError("the castle's room did not come up");
-    return;
-  }
+  auto made = roomRun(state);
+  if (!made) return;
+  Run& run = *made;
   auto room = run.h->clip("root.sc_1");
   std::vector<double> ms;
   bool in = true;
@@ -158,25 +180,13 @@ BENCHMARK(BM_CastleZoomWarm)->Unit(benchmark::kMillisecond)->Iterations(10);
 // castle's scene map.
 void BM_CastleFromTheHubMap(benchmark::State& state) {
   std::vector<double> ms;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto run = std::make_unique<Run>();
-    if (!run->h->boot("root") ||
-        !run->h->runScript("until frame root.hub.main 2 8000\nwait 500\ntap root.hub.main.btn_playGame\nwait 2500")) {
-      state.SkipWithError("the hub's episode map did not come up");
-      return;
-    }
-    run->draw();
-    state.ResumeTiming();
+  freshRuns(state, &Run::onHubMap, [&](Run& run) {
     auto t = Clock::now();
-    run->h->press("root.hub.main.niv1");
-    while (!run->h->node("root.hub.main.mcLoad.episode.content.scena_1") && run->R->tickCount() < 1000000) run->R->step();
-    run->draw();
+    run.h->press("root.hub.main.niv1");
+    while (!run.h->node("root.hub.main.mcLoad.episode.content.scena_1") && run.R->tickCount() < 1000000) run.R->step();
+    run.draw();
     ms.push_back(msSince(t));
-    state.PauseTiming();
-    run.reset();
-    state.ResumeTiming();
-  }
+  });
   report(state, ms);
 }
 BENCHMARK(BM_CastleFromTheHubMap)->Unit(benchmark::kMillisecond)->Iterations(7);

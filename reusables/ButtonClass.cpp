@@ -8,7 +8,7 @@ namespace toolkit {
 // The listeners hold this, not the ButtonClass, so that a button outlives its helper. Its
 // address is the listeners' key.
 struct ButtonClass::Armed {
-  std::weak_ptr<rt::Clip> clip;
+  std::weak_ptr<rt::Clip> clip_;
   Action fct;
   bool butBol, glowBol;
 };
@@ -23,13 +23,13 @@ ButtonClass::ButtonClass(rt::ClipRef mcButton, Action fctDown, bool butBol, bool
   const rt::ListenerKey key(armed_.get(), "button");
   auto armed = armed_;
   _mcButton->addListener(rt::ev::kRollOver, key, [armed](rt::Event&) {
-    auto clip = armed->clip.lock();
+    auto clip = armed->clip_.lock();
     if (!clip) return;
     if (armed->butBol) clip->gotoAndStop(2);
     if (armed->glowBol) clip->setFilters({VarClass::GLOWS.glowsSelect});
   });
   _mcButton->addListener(rt::ev::kRollOut, key, [armed](rt::Event&) {
-    auto clip = armed->clip.lock();
+    auto clip = armed->clip_.lock();
     if (!clip) return;
     if (armed->butBol) clip->gotoAndStop(1);
     if (armed->glowBol) clip->setFilters({});

@@ -6,42 +6,42 @@
 namespace toolkit {
 
 struct animClass::State : std::enable_shared_from_this<animClass::State> {
-  rt::ClipRef clip;
-  std::function<void()> first, second;
+  rt::ClipRef clip_;
+  std::function<void()> first_, second_;
 
   rt::ListenerKey key() const { return rt::ListenerKey(this, "anim"); }
 
   void start() {
-    clip->gotoAndStop(1);
-    clip->setVisible(true);
+    clip_->gotoAndStop(1);
+    clip_->setVisible(true);
     auto self = shared_from_this();
-    clip->addListener("gataAnim1", key(), [self](rt::Event&) { self->firstDone(); });
-    if (auto child = std::dynamic_pointer_cast<rt::Clip>(clip->getChildAt(0)))
+    clip_->addListener("gataAnim1", key(), [self](rt::Event&) { self->firstDone(); });
+    if (auto child = std::dynamic_pointer_cast<rt::Clip>(clip_->getChildAt(0)))
       child->play();
     else
-      rt::trace("[animClass] " + clip->name() + " has no animation clip as its lowest child");
+      rt::trace("[animClass] " + clip_->name() + " has no animation clip as its lowest child");
   }
 
   void firstDone() {
-    clip->removeListener("gataAnim1", key());
-    clip->gotoAndStop(2);
-    if (first) first();
+    clip_->removeListener("gataAnim1", key());
+    clip_->gotoAndStop(2);
+    if (first_) first_();
     auto self = shared_from_this();
-    clip->addListener("gataAnim2", key(), [self](rt::Event&) { self->secondDone(); });
+    clip_->addListener("gataAnim2", key(), [self](rt::Event&) { self->secondDone(); });
   }
 
   void secondDone() {
-    clip->removeListener("gataAnim2", key());
-    if (second) second();
+    clip_->removeListener("gataAnim2", key());
+    if (second_) second_();
   }
 };
 
 animClass::animClass(rt::ClipRef clip, std::function<void()> first, std::function<void()> second)
     : s_(std::make_shared<State>()) {
   if (!clip) return;
-  s_->clip = std::move(clip);
-  s_->first = std::move(first);
-  s_->second = std::move(second);
+  s_->clip_ = std::move(clip);
+  s_->first_ = std::move(first);
+  s_->second_ = std::move(second);
   s_->start();
 }
 

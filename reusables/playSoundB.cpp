@@ -12,15 +12,15 @@ struct playSoundB::State : std::enable_shared_from_this<playSoundB::State> {
   double lastPosition = 0;
   bool _playBol = true;
   rt::ClipRef _mcB;
-  std::unique_ptr<ButtonClass> bt;
+  std::unique_ptr<ButtonClass> bt_;
   // The music's channels and their listeners belong to the scope it was made in, whoever
   // presses the toggle.
-  rt::ScopeRef scope;
+  rt::ScopeRef scope_;
 
   // Plays from the start, looping; its end (after many passes) starts the loop again.
   void playLoop() {
     if (!_soundB) return;
-    rt::ScopeGuard g(scope);
+    rt::ScopeGuard g(scope_);
     _myChannel = _soundB->play(0, kLoopPasses);
     listenForEnd(_myChannel, "loop");
   }
@@ -28,7 +28,7 @@ struct playSoundB::State : std::enable_shared_from_this<playSoundB::State> {
   // The pass resumed by the toggle; at its end the loop starts over.
   void playResumed() {
     if (!_soundB) return;
-    rt::ScopeGuard g(scope);
+    rt::ScopeGuard g(scope_);
     _myChannel = _soundB->play(lastPosition, 1);
     listenForEnd(_myChannel, "resume");
   }
@@ -69,14 +69,14 @@ struct playSoundB::State : std::enable_shared_from_this<playSoundB::State> {
 };
 
 playSoundB::playSoundB(const std::string& snd, rt::ClipRef mcB) : s_(std::make_shared<State>()) {
-  s_->scope = rt::Scope::current();
+  s_->scope_ = rt::Scope::current();
   s_->_mcB = std::move(mcB);
   s_->_soundB = rt::Sound::fromLibrary(snd);
   if (!s_->_soundB) rt::trace("[playSoundB] no music: sound class " + snd + " is missing");
   s_->playLoop();
   if (s_->_mcB) {
     std::weak_ptr<State> weak = s_;
-    s_->bt = std::make_unique<ButtonClass>(
+    s_->bt_ = std::make_unique<ButtonClass>(
         s_->_mcB,
         [weak](rt::Event&) {
           if (auto self = weak.lock()) self->toggle();
@@ -87,7 +87,7 @@ playSoundB::playSoundB(const std::string& snd, rt::ClipRef mcB) : s_(std::make_s
 }
 
 playSoundB::~playSoundB() {
-  if (s_->bt) s_->bt->removeAll();
+  if (s_->bt_) s_->bt_->removeAll();
   if (s_->_myChannel) s_->_myChannel->removeListenersOf(s_.get());
 }
 

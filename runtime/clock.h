@@ -3,6 +3,7 @@
 // the time from it, never from whatever runtime is current later; a clock stays readable, and
 // stands still, once its runtime has gone.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +21,13 @@ class Clock {
 };
 
 using ClockRef = std::shared_ptr<const Clock>;
+
+// The ticks that cover `ms` of game time (none for ms <= 0). The small slack keeps values that
+// are whole ticks in exact arithmetic (500 ms = 30 ticks) from rounding up once more.
+inline uint64_t ticksCovering(double ms) {
+  if (!(ms > 0)) return 0;
+  return static_cast<uint64_t>(std::ceil(ms * 60.0 / 1000.0 - 1e-9));
+}
 
 // The clock of the current runtime, or one that never moves when there is none.
 ClockRef currentClock();

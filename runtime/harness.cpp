@@ -19,12 +19,6 @@ namespace rt {
 
 namespace {
 
-// Ticks that cover `ms` of game time (a tick is 1000/60 ms). The small slack keeps values
-// that are whole ticks in exact arithmetic (500 ms = 30 ticks) from rounding up once more.
-int64_t ticksFor(double ms) {
-  if (!(ms > 0)) return 0;
-  return static_cast<int64_t>(std::ceil(ms * 60.0 / 1000.0 - 1e-9));
-}
 
 bool startsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
 
@@ -94,12 +88,12 @@ void Harness::ticks(int64_t n) {
   for (int64_t i = 0; i < n && !R().exitRequested(); ++i) R().step();
 }
 
-void Harness::advanceMs(double ms) { ticks(ticksFor(ms)); }
+void Harness::advanceMs(double ms) { ticks(static_cast<int64_t>(ticksCovering(ms))); }
 
 bool Harness::runUntil(const std::function<bool()>& pred, double timeoutMs) {
   if (pred()) return true;
-  int64_t n = ticksFor(timeoutMs);
-  for (int64_t i = 0; i < n; ++i) {
+  const uint64_t n = ticksCovering(timeoutMs);
+  for (uint64_t i = 0; i < n; ++i) {
     if (R().exitRequested()) return false;
     R().step();
     if (pred()) return true;

@@ -108,6 +108,17 @@ ScriptVerb expectNumber(const std::string& what, std::function<std::optional<dou
           }};
 }
 
+// `expect label|text PATH TEXT`: `notOne` is what a node of another kind is called.
+ScriptVerb expectText(const std::string& what, const std::string& usage, const std::string& notOne,
+                      std::function<std::optional<std::string>(Harness&, const std::string&)> read) {
+  return {"expect " + what, usage, {text(), text()}, [what, notOne, read](Harness& h, const Line& l) {
+            auto got = read(h, l.text(0));
+            if (!got) return l.fail(h.node(l.text(0)) ? notOne : "node not found");
+            if (*got != l.text(1)) return l.fail(what + " is " + inQuotes(*got));
+            return done();
+          }};
+}
+
 // `expect visible|shown PATH [true|false]`.
 ScriptVerb expectFlag(const std::string& what, std::function<std::optional<bool>(Harness&, const std::string&)> read) {
   return {"expect " + what, "expect " + what + " PATH [true|false]", {text(), optional(flag())},
@@ -243,13 +254,8 @@ const std::vector<ScriptVerb>& table() {
          if (*f != l.integer(1)) return l.fail("frame is " + std::to_string(*f));
          return done();
        }},
-      {"expect label", "expect label PATH LABEL", {text(), text()},
-       [](Harness& h, const Line& l) {
-         auto got = h.label(l.text(0));
-         if (!got) return l.fail(h.node(l.text(0)) ? "not a clip" : "node not found");
-         if (*got != l.text(1)) return l.fail("label is " + inQuotes(*got));
-         return done();
-       }},
+      expectText("label", "expect label PATH LABEL", "not a clip",
+                 [](Harness& h, const std::string& p) { return h.label(p); }),
       expectFlag("visible", [](Harness& h, const std::string& p) { return h.visible(p); }),
       expectFlag("shown", [](Harness& h, const std::string& p) { return h.shown(p); }),
       {"expect exists", "expect exists PATH [true|false]", {text(), optional(flag())},
@@ -258,13 +264,8 @@ const std::vector<ScriptVerb>& table() {
          if (is != l.flag(1, true)) return l.fail(is ? "the node exists" : "node not found");
          return done();
        }},
-      {"expect text", "expect text PATH \"TEXT\"", {text(), text()},
-       [](Harness& h, const Line& l) {
-         auto t = h.text(l.text(0));
-         if (!t) return l.fail(h.node(l.text(0)) ? "not a text field" : "node not found");
-         if (*t != l.text(1)) return l.fail("text is " + inQuotes(*t));
-         return done();
-       }},
+      expectText("text", "expect text PATH \"TEXT\"", "not a text field",
+                 [](Harness& h, const std::string& p) { return h.text(p); }),
       expectNumber("x", [](Harness& h, const std::string& p) { return h.x(p); }),
       expectNumber("y", [](Harness& h, const std::string& p) { return h.y(p); }),
       expectNumber("alpha", [](Harness& h, const std::string& p) { return h.alpha(p); }),

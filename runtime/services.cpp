@@ -12,15 +12,6 @@ namespace rt {
 
 namespace {
 
-uint64_t msToTicks(double ms) {
-  if (ms <= 0) return 0;
-  return static_cast<uint64_t>(std::ceil(ms * 60.0 / 1000.0 - 1e-9));
-}
-
-std::shared_ptr<void> adPayload(bool interstitial, int w, int h, std::string reason = {}) {
-  return std::make_shared<AdNotice>(AdNotice{interstitial, w, h, std::move(reason)});
-}
-
 // The runtime's own layer above the game: the stage's top child, raised again every time a
 // panel shows so that nothing the game added since can cover it.
 ContainerRef raiseOverlay() {
@@ -122,7 +113,7 @@ class UnsupportedAdvert : public AdvertService {
   bool setBannerVisible(bool) override { return false; }
   // Still answered, so that nobody can wait forever on a service that is not there.
   void loadInterstitial(const std::string&, bool) override {
-    notifyLater(kFailedToReceive, 0, adPayload(true, 0, 0, "not supported"));
+    notifyLater(kFailedToReceive, 0, AdNotice::payload(true, 0, 0, "not supported"));
   }
 };
 
@@ -178,7 +169,7 @@ class SimulatedAdvert : public AdvertService {
       later(simulated::kBannerLoadMs, [this] {
         loaded_ = true;
         refreshBanner();
-        notifyNow(kReceived, adPayload(false, bw_, bh_));
+        notifyNow(kReceived, AdNotice::payload(false, bw_, bh_));
       });
     }
     visible_ = true;
@@ -194,12 +185,12 @@ class SimulatedAdvert : public AdvertService {
 
   void loadInterstitial(const std::string&, bool showWhenLoaded) override {
     if (busy_) {
-      notifyLater(kFailedToReceive, 0, adPayload(true, 0, 0, "an interstitial is already on its way"));
+      notifyLater(kFailedToReceive, 0, AdNotice::payload(true, 0, 0, "an interstitial is already on its way"));
       return;
     }
     busy_ = true;
     later(simulated::kInterstitialLoadMs, [this, showWhenLoaded] {
-      notifyNow(kReceived, adPayload(true, static_cast<int>(Stage::kWidth), static_cast<int>(Stage::kHeight)));
+      notifyNow(kReceived, AdNotice::payload(true, static_cast<int>(Stage::kWidth), static_cast<int>(Stage::kHeight)));
       // The game always asks for auto-show; a load without it is only reported.
       if (showWhenLoaded) present();
       else busy_ = false;
@@ -270,7 +261,7 @@ class SimulatedVideo : public VideoService {
   bool supported() const override { return true; }
   void setup(const std::string&) override {
     set_ = true;
-    readyTick_ = R().tickCount() + msToTicks(simulated::kVideoReadyMs);
+    readyTick_ = R().tickCount() + ticksCovering(simulated::kVideoReadyMs);
   }
   bool isReady() override { return set_ && !panel_ && R().tickCount() >= readyTick_; }
 
@@ -297,7 +288,7 @@ class SimulatedVideo : public VideoService {
     endTimer_.reset();
     detach(panel_);
     panel_.reset();
-    readyTick_ = R().tickCount() + msToTicks(simulated::kVideoReadyMs);
+    readyTick_ = R().tickCount() + ticksCovering(simulated::kVideoReadyMs);
     notifyNow(completed ? kCompleted : kFailed);
   }
 

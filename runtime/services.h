@@ -57,6 +57,11 @@ struct AdNotice {
   bool interstitial = false;
   int width = 0, height = 0;
   std::string reason;  // failures only
+
+  // A notice as an event's payload.
+  static std::shared_ptr<void> payload(bool interstitial, int width, int height, std::string reason = {}) {
+    return std::make_shared<AdNotice>(AdNotice{interstitial, width, height, std::move(reason)});
+  }
 };
 
 class AdvertService : public ServiceBase {

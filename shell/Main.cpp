@@ -11,7 +11,7 @@ using toolkit::VarClass;
 
 Main::Main(const rt::ClipRef& root) : Main(root, Modules{}) {}
 
-Main::Main(const rt::ClipRef& root, Modules modules) : _root(root), modules_(std::move(modules)) {
+Main::Main(const rt::ClipRef& root, Modules modules) : root_(root), modules_(std::move(modules)) {
   auto& stage = rt::R().stage();
   // 1. The start step, now or once the root is on the stage.
   rt::whenOnStage(*root, rt::ListenerKey(this, "stage"), [this] { startStep(); });
@@ -31,36 +31,36 @@ Main::Main(const rt::ClipRef& root, Modules modules) : _root(root), modules_(std
 
 Main::~Main() {
   if (rt::Runtime::exists()) rt::R().stage().removeListenersOf(this);
-  if (_exitHolder) _exitHolder->removeListenersOf(this);
-  if (_hub) _hub->removeListenersOf(this);
+  if (exitHolder_) exitHolder_->removeListenersOf(this);
+  if (hub_) hub_->removeListenersOf(this);
 }
 
 void Main::startStep() {
   if (started_) return;
   started_ = true;
-  auto root = _root.lock();
+  auto root = root_.lock();
 
   // 1. The hub: its content shows in the root as soon as it arrives.
-  _hub = std::make_shared<rt::ModuleLoader>();
-  _hub->setName("hub");
-  _hub->addListener(rt::ev::kComplete, rt::ListenerKey(this, "hub"), [this](rt::Event&) {
-    if (auto c = _hub->content()) c->setName("main");
+  hub_ = std::make_shared<rt::ModuleLoader>();
+  hub_->setName("hub");
+  hub_->addListener(rt::ev::kComplete, rt::ListenerKey(this, "hub"), [this](rt::Event&) {
+    if (auto c = hub_->content()) c->setName("main");
   });
-  _hub->addListener(rt::ev::kIoError, rt::ListenerKey(this, "hub"), [this](rt::Event& e) {
+  hub_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "hub"), [this](rt::Event& e) {
     rt::trace("Main: the hub module " + modules_.hub + " failed to load: " + e.text);
   });
-  if (root) root->addChild(_hub);
-  _hub->load(modules_.hub);
+  if (root) root->addChild(hub_);
+  hub_->load(modules_.hub);
 
   // 2. The exit dialog, loaded into a holder that stays off the display.
-  _exitHolder = std::make_shared<rt::ModuleLoader>();
-  _exitHolder->setName("exitHolder");
-  _exitHolder->addListener(rt::ev::kComplete, rt::ListenerKey(this, "exit"), [this](rt::Event&) {
-    if (auto c = _exitHolder->content()) c->setName("dialog");
+  exitHolder_ = std::make_shared<rt::ModuleLoader>();
+  exitHolder_->setName("exitHolder");
+  exitHolder_->addListener(rt::ev::kComplete, rt::ListenerKey(this, "exit"), [this](rt::Event&) {
+    if (auto c = exitHolder_->content()) c->setName("dialog");
   });
-  _exitHolder->addListener(rt::ev::kIoError, rt::ListenerKey(this, "exit"),
+  exitHolder_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "exit"),
                            [this](rt::Event& e) { onExitFailed(e.text); });
-  _exitHolder->load(modules_.exitDialog);
+  exitHolder_->load(modules_.exitDialog);
 
   // 3. The application id (the game state's first touch opens the store).
   VarClass::_appID = rt::R().options().appId;
@@ -86,17 +86,17 @@ void Main::onKey(rt::Event& e) {
   // The back key never leaves the application by itself.
   e.preventDefault();
   if (_exitBol) return;
-  if (!_exitHolder || exitFailed_) {
+  if (!exitHolder_ || exitFailed_) {
     rt::trace("Main: back key without an exit dialog (its module did not load)");
     return;
   }
-  auto root = _root.lock();
+  auto root = root_.lock();
   if (!root) return;
   _exitBol = true;
   deactivate();
-  root->addChild(_exitHolder);  // on top of everything the root shows
-  _exitHolder->addListener("DA", rt::ListenerKey(this, "answer"), [this](rt::Event&) { onDA(); });
-  _exitHolder->addListener("NU", rt::ListenerKey(this, "answer"), [this](rt::Event&) { onNU(); });
+  root->addChild(exitHolder_);  // on top of everything the root shows
+  exitHolder_->addListener("DA", rt::ListenerKey(this, "answer"), [this](rt::Event&) { onDA(); });
+  exitHolder_->addListener("NU", rt::ListenerKey(this, "answer"), [this](rt::Event&) { onNU(); });
 }
 
 void Main::onExitFailed(const std::string& reason) {
@@ -108,7 +108,7 @@ void Main::onExitFailed(const std::string& reason) {
 
 void Main::onNU() {
   if (!_exitBol) return;
-  if (auto p = _exitHolder->parent()) p->removeChild(_exitHolder.get());
+  if (auto p = exitHolder_->parent()) p->removeChild(exitHolder_.get());
   _exitBol = false;
   activate();
 }

@@ -40,8 +40,8 @@ class Main {
 
   // The exit dialog is open.
   bool exitOpen() const { return _exitBol; }
-  const rt::ModuleLoaderRef& hubLoader() const { return _hub; }
-  const rt::ModuleLoaderRef& exitHolder() const { return _exitHolder; }
+  const rt::ModuleLoaderRef& hubLoader() const { return hub_; }
+  const rt::ModuleLoaderRef& exitHolder() const { return exitHolder_; }
 
  private:
   void startStep();
@@ -52,10 +52,10 @@ class Main {
   void onNU();
   void onDA();
 
-  std::weak_ptr<rt::Clip> _root;
+  std::weak_ptr<rt::Clip> root_;
   Modules modules_;
-  rt::ModuleLoaderRef _hub;
-  rt::ModuleLoaderRef _exitHolder;
+  rt::ModuleLoaderRef hub_;
+  rt::ModuleLoaderRef exitHolder_;
   bool _exitBol = false;
   bool exitFailed_ = false;
   bool started_ = false;

@@ -5,13 +5,14 @@
 #include <memory>
 #include <string>
 
+#include "reusables/AttachedClip.h"
 #include "runtime/clip.h"
 
 namespace hub {
 
-class HubScreen : public rt::Clip {
+class HubScreen : public toolkit::AttachedClip {
  public:
-  HubScreen();
+  HubScreen() = default;
 
   // Attaches a new controller of type T to the hub root; its set-up runs inside this call
   // when the root is on the stage.
@@ -22,29 +23,17 @@ class HubScreen : public rt::Clip {
     return c;
   }
 
-  rt::ClipRef hubRoot() const { return root_.lock(); }
-  bool isSetUp() const { return setUp_; }
+  rt::ClipRef hubRoot() const { return attachedRoot(); }
 
  protected:
   // Runs once, when the controller has been attached to the (on-stage) hub root.
   virtual void setup() = 0;
-
-  // A named child of the hub root (null when the current frame has none).
-  rt::ClipRef rootChild(const std::string& name) const;
-  template <class T>
-  std::shared_ptr<T> rootChildAs(const std::string& name) const {
-    auto r = hubRoot();
-    return r ? r->child<T>(name) : nullptr;
-  }
+  void onAttached() override { setup(); }
 
   // The more-games panel, as the title screen and the episode map open and close it: the
   // banner is hidden while it is up, and shown again on its "DA" unless the school was the
   // last episode chosen.
   void openMoreGames();
-
- private:
-  std::weak_ptr<rt::Clip> root_;
-  bool setUp_ = false;
 };
 
 }  // namespace hub

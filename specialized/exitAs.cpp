@@ -5,7 +5,7 @@
 
 namespace hub {
 
-exitAs::exitAs(const rt::ClipRef& dialog) : _dialog(dialog) {
+exitAs::exitAs(const rt::ClipRef& dialog) : dialog_(dialog) {
   // Tiles, list and pictures start now, long before the dialog is first shown.
   tiles_ = std::make_unique<PromoTiles>(dialog, kFiles, "exitAs");
   tiles_->start();
@@ -23,13 +23,13 @@ exitAs::exitAs(const rt::ClipRef& dialog) : _dialog(dialog) {
 }
 
 exitAs::~exitAs() {
-  if (auto d = _dialog.lock())
+  if (auto d = dialog_.lock())
     for (const char* name : {"bt_da", "bt_nu"})
       if (auto bt = d->getChildByName(name)) bt->removeListenersOf(this);
 }
 
 void exitAs::answer(const std::string& buttonName) {
-  auto d = _dialog.lock();
+  auto d = dialog_.lock();
   if (!d) return;
   d->dispatchBubbling(buttonName == "bt_da" ? "DA" : "NU");
 }

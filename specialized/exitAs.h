@@ -33,7 +33,7 @@ class exitAs {
  private:
   void answer(const std::string& buttonName);
 
-  std::weak_ptr<rt::Clip> _dialog;
+  std::weak_ptr<rt::Clip> dialog_;
   std::unique_ptr<PromoTiles> tiles_;
 };
 

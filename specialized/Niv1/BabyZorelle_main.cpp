@@ -16,7 +16,7 @@ void BabyZorelle_main::prepareScene(int scene) {
   VarClass::_gasite = 0;
   VarClass::_arrElemente.assign(10, 0);
   for (const char* m : {"sc_3.mcZorelle.gura", "sc_3.mcZorelle.gura1"})
-    if (auto mouth = rootClip(m)) mouth->gotoAndStop(1);
+    if (auto mouth = rootChild(m)) mouth->gotoAndStop(1);
 }
 
 }  // namespace castle

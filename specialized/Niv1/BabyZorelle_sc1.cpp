@@ -64,14 +64,14 @@ void BabyZorelle_sc1::arataCadre() {
     wait_ = later(3000, [this] { arataCadre(); });
     return;
   }
-  if (auto w = rootClip("fer_wait")) w->setVisible(false);
-  _soundV = say("j1", rootClip("c3.gura"), [this] { nextFrameSc(); });
+  if (auto w = rootChild("fer_wait")) w->setVisible(false);
+  _soundV = say("j1", rootChild("c3.gura"), [this] { nextFrameSc(); });
 }
 
 // ------------------------------------------------------------------------- room set-up
 
 void BabyZorelle_sc1::fillLists() {
-  if (auto hook = rootClip("mcCarlig")) {
+  if (auto hook = rootChild("mcCarlig")) {
     hook->setVisible(false);
     hook->setAlpha(1);
   }
@@ -87,8 +87,8 @@ void BabyZorelle_sc1::fillLists() {
   for (auto* n : kContainerNames) _arrElemClick.push_back(roomClip(n));
   _arrValueOb.assign(kStartValues.begin(), kStartValues.end());
   _arrObF.clear();
-  for (int i = 1; i <= 6; ++i) _arrObF.push_back(rootClip("f_" + std::to_string(i)));
-  for (int i = 1; i <= 5; ++i) _arrObF.push_back(rootClip("ob_" + std::to_string(i)));
+  for (int i = 1; i <= 6; ++i) _arrObF.push_back(rootChild("f_" + std::to_string(i)));
+  for (int i = 1; i <= 5; ++i) _arrObF.push_back(rootChild("ob_" + std::to_string(i)));
 
   auto lock = roomClip("cifru");
   _arrFormeCifru.clear();
@@ -126,12 +126,16 @@ int BabyZorelle_sc1::indexOf(const std::vector<rt::ClipRef>& list, const rt::Eve
 
 // ------------------------------------------------------------------------- shapes
 
+void BabyZorelle_sc1::tapped(const rt::ClipRef& clip) {
+  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+  clip->setFilters({});
+}
+
 void BabyZorelle_sc1::clicForme(rt::Event& e) {
   const int i = indexOf(_arrForme, e);
   if (i < 0) return;
-  if (auto c = rootClip("cursor")) c->gotoAndStop(1);
   auto shape = _arrForme[i];
-  shape->setFilters({});
+  tapped(shape);
   shape->setVisible(false);
   if (_arrObF[i]) _arrObF[i]->setAlpha(1);
   ++_nrF;
@@ -158,9 +162,8 @@ void BabyZorelle_sc1::zoomTo(int container, std::function<void()> then) {
 void BabyZorelle_sc1::clicElem(rt::Event& e) {
   const int i = indexOf(_arrElemClick, e);
   if (i < 0) return;
-  if (auto c = rootClip("cursor")) c->gotoAndStop(1);
   auto container = _arrElemClick[i];
-  container->setFilters({});
+  tapped(container);
   disableGame();
   tmp = i;
   lastOnOb1_ = false;
@@ -265,7 +268,7 @@ void BabyZorelle_sc1::arataSurpriza() {
   }
   const char* used = tmp == kBox ? "ob_1" : tmp == kChest ? "ob_4" : tmp == kDrain ? "ob_6" : nullptr;
   if (used)
-    if (auto twin = rootClip(used)) twin->setVisible(false);
+    if (auto twin = rootChild(used)) twin->setVisible(false);
   once(container, "gataOb", [this] { gataOb(); });
 }
 
@@ -280,11 +283,11 @@ void BabyZorelle_sc1::gataOb() {
 }
 
 void BabyZorelle_sc1::clicElemAscunse(rt::Event& e) {
-  if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
   if (auto* node = e.currentObject()) node->setVisible(false);
   auto container = _arrElemClick[tmp];
   auto own = [this](const char* name) {
-    if (auto twin = rootClip(name)) twin->setAlpha(1);
+    if (auto twin = rootChild(name)) twin->setAlpha(1);
   };
   switch (tmp) {
     case kBox:
@@ -317,9 +320,9 @@ void BabyZorelle_sc1::verificaSfoara() {
     enableGame();
     return;
   }
-  auto hook = rootClip("mcCarlig");
+  auto hook = rootChild("mcCarlig");
   for (const char* n : {"ob_2", "ob_3"})
-    if (auto twin = rootClip(n)) twin->setAlpha(0);
+    if (auto twin = rootChild(n)) twin->setAlpha(0);
   _arrValueOb[kDrain] = 1;
   if (!hook) {
     gataSfoara();
@@ -331,8 +334,8 @@ void BabyZorelle_sc1::verificaSfoara() {
 }
 
 void BabyZorelle_sc1::gataSfoara() {
-  if (auto hook = rootClip("mcCarlig")) hook->setVisible(false);
-  if (auto twin = rootClip("ob_6")) twin->setAlpha(1);
+  if (auto hook = rootChild("mcCarlig")) hook->setVisible(false);
+  if (auto twin = rootChild("ob_6")) twin->setAlpha(1);
   _nrS = 0;
   enableGame();
 }

@@ -49,6 +49,8 @@ class BabyZorelle_sc1 : public scene::Scene {
   void htBula();
 
   rt::ClipRef heroineMouth() const { return roomClip("mcZorelle.gura"); }
+  // Every tap on a shape or a container: the cursor back to frame 1, the clip's filters off.
+  void tapped(const rt::ClipRef& clip);
   void zoomTo(int container, std::function<void()> then);
   int indexOf(const std::vector<rt::ClipRef>& list, const rt::Event& e) const;
 

@@ -19,8 +19,8 @@ BabyZorelle_sc2::BabyZorelle_sc2() : Scene(castle::episode(), 2) {}
 
 // The climb down the tower on root frame 6, then the room.
 void BabyZorelle_sc2::opening() {
-  auto intro = rootClip("c4");
-  auto climber = rootClip("c4.zorelle");
+  auto intro = rootChild("c4");
+  auto climber = rootChild("c4.zorelle");
   if (!intro || !climber) {
     nextFrameSc();
     return;

@@ -43,7 +43,7 @@ BabyZorelle_sc3::BabyZorelle_sc3() : Scene(castle::episode(), 3) {}
 
 void BabyZorelle_sc3::fillLists() {
   for (const char* n : {"formula", "sc_3.zorelleM"})
-    if (auto c = rootClip(n)) {
+    if (auto c = rootChild(n)) {
       c->setVisible(false);
       c->setAlpha(1);
     }
@@ -51,7 +51,7 @@ void BabyZorelle_sc3::fillLists() {
   for (auto& n : elementNames()) _arrElemSc.push_back(roomClip(n));
   _arrIngr = {roomClip("elem_1"), roomClip("sticla.elem_2"), roomClip("elem_3"), roomClip("elem_4")};
   _arrDrop.clear();
-  for (int i = 1; i <= 4; ++i) _arrDrop.push_back(rootClip("drop_" + std::to_string(i)));
+  for (int i = 1; i <= 4; ++i) _arrDrop.push_back(rootChild("drop_" + std::to_string(i)));
   if (auto remark = roomClip("bula1")) remark->setMouseEnabled(false);
   // The troll's drink is read back from its done flag, so a controller made after a return
   // from a sub-scene still lets the heroine out.
@@ -80,7 +80,7 @@ void BabyZorelle_sc3::armGate(scene::Gate& g) {
 }
 
 void BabyZorelle_sc3::clicElem(int index) {
-  if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
   if (done(index)) return;
   auto clip = _arrElemSc[index];
   if (!clip) return;
@@ -112,7 +112,7 @@ void BabyZorelle_sc3::clicElem(int index) {
       if (toolkit::VarClass::_gasite > 3) {
         markDone(kTroll);
         clip->gotoAndStop(3);
-        if (auto slot = rootClip("drop_4")) slot->setVisible(false);
+        if (auto slot = rootChild("drop_4")) slot->setVisible(false);
         _bolTroll = true;
         enableGame();
       } else {
@@ -167,7 +167,7 @@ void BabyZorelle_sc3::showCode() {
 
 // An ingredient leaves the gate open while its chime plays.
 void BabyZorelle_sc3::clicIngredient(int index) {
-  if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
   auto item = _arrIngr[index];
   if (!item || !item->visible()) return;
   item->setVisible(false);
@@ -185,10 +185,10 @@ void BabyZorelle_sc3::clicIngredient(int index) {
 // The four ingredients go into the cauldron and the potion comes out. A brewing that ends after
 // this controller has handed over only hides the pot.
 void BabyZorelle_sc3::brew() {
-  auto pot = rootClip("formula");
+  auto pot = rootChild("formula");
   for (const char* n : {"drop_1", "drop_2", "drop_3"})
-    if (auto s = rootClip(n)) s->setVisible(false);
-  auto mc = rootClip("formula.mc");
+    if (auto s = rootChild(n)) s->setVisible(false);
+  auto mc = rootChild("formula.mc");
   if (!pot || !mc) {
     enableGame();
     startHintPolling();
@@ -196,7 +196,7 @@ void BabyZorelle_sc3::brew() {
   }
   pot->setVisible(true);
   once(pot, "gataPotiune", [this] {
-    if (auto p = rootClip("formula")) p->setVisible(false);
+    if (auto p = rootChild("formula")) p->setVisible(false);
     enableGame();
     if (!handedOver()) startHintPolling();
   }, "brew");

@@ -11,23 +11,23 @@ BabyZorelle_sc3a::BabyZorelle_sc3a() : gate_(this, "wheels"), safe_(this, "safe"
 
 void BabyZorelle_sc3a::addStage() {
   for (const char* n : {"btn_next", "tabelaScor"})
-    if (auto c = rootClip(n)) c->setVisible(false);
+    if (auto c = rootChild(n)) c->setVisible(false);
   _arrRoti.clear();
-  for (int i = 0; i < 3; ++i) _arrRoti.push_back(rootClip("c_" + std::to_string(i)));
-  _soundV = say("k12", rootClip("sc_3.mcZorelle.gura1"));
-  if (auto close = rootClip("btn_close"))
+  for (int i = 0; i < 3; ++i) _arrRoti.push_back(rootChild("c_" + std::to_string(i)));
+  _soundV = say("k12", rootChild("sc_3.mcZorelle.gura1"));
+  if (auto close = rootChild("btn_close"))
     bt = std::make_unique<toolkit::ButtonClass>(close, weak([this](rt::Event&) { leave(); }), true, true);
   enableGame();
 }
 
 // The root's cursor shows a hand while the pointer is over something that reacts.
 void BabyZorelle_sc3a::armHover(const rt::ClipRef& clip) {
-  auto& g = clip == rootClip("elem_3") ? safe_ : gate_;
+  auto& g = clip == rootChild("elem_3") ? safe_ : gate_;
   g.arm(clip, rt::ev::kRollOver, weak([this](rt::Event&) {
-          if (auto c = rootClip("cursor")) c->gotoAndStop(2);
+          if (auto c = rootChild("cursor")) c->gotoAndStop(2);
         }));
   g.arm(clip, rt::ev::kRollOut, weak([this](rt::Event&) {
-          if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+          if (auto c = rootChild("cursor")) c->gotoAndStop(1);
         }));
 }
 
@@ -60,14 +60,14 @@ void BabyZorelle_sc3a::check() {
     return;
   }
   disableGame();
-  if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
   ++toolkit::VarClass::_gasite;
   if (bt) bt->removeAll();
-  tweenTo(rootClip("usaSeif.mc"), 1, {.rotation = 360}, rt::Ease::QuadOut, [this] {
+  tweenTo(rootChild("usaSeif.mc"), 1, {.rotation = 360}, rt::Ease::QuadOut, [this] {
     for (auto& w : _arrRoti)
       if (w) w->setVisible(false);
-    if (auto door = rootClip("usaSeif")) door->gotoAndStop(2);
-    if (auto item = rootClip("elem_3")) {
+    if (auto door = rootChild("usaSeif")) door->gotoAndStop(2);
+    if (auto item = rootChild("elem_3")) {
       armHover(item);
       safe_.click(item, weak([this](rt::Event&) { take(); }));
     }
@@ -76,13 +76,13 @@ void BabyZorelle_sc3a::check() {
 
 void BabyZorelle_sc3a::take() {
   safe_.disarmAll();
-  if (auto item = rootClip("elem_3")) item->setVisible(false);
-  if (auto slot = rootClip("drop_3")) slot->gotoAndStop(2);
+  if (auto item = rootChild("elem_3")) item->setVisible(false);
+  if (auto slot = rootChild("drop_3")) slot->gotoAndStop(2);
   effect("magic", [this] {
-    if (auto slot = rootClip("drop_3")) slot->gotoAndStop(3);
+    if (auto slot = rootChild("drop_3")) slot->gotoAndStop(3);
     if (toolkit::VarClass::_arrElemente.size() < 10) toolkit::VarClass::_arrElemente.resize(10, 0);
     toolkit::VarClass::_arrElemente[7] = 1;
-    if (auto safe = rootClip("sc_3.cifru")) safe->gotoAndStop(3);
+    if (auto safe = rootChild("sc_3.cifru")) safe->gotoAndStop(3);
     leave();
   });
 }
@@ -94,8 +94,8 @@ void BabyZorelle_sc3a::leave() {
   if (bt) bt->removeAll();
   disableGame();
   if (_soundV) _soundV->unloadSound();
-  if (auto mouth = rootClip("sc_3.mcZorelle.gura1")) mouth->gotoAndStop(1);
-  if (auto safe = rootClip("sc_3.cifru")) safe->setVisible(true);
+  if (auto mouth = rootChild("sc_3.mcZorelle.gura1")) mouth->gotoAndStop(1);
+  if (auto safe = rootChild("sc_3.cifru")) safe->setVisible(true);
   auto r = root();
   if (!r) return;
   handOver();

@@ -11,12 +11,12 @@ BabyZorelle_sc3b::BabyZorelle_sc3b() : gate_(this, "differences") {}
 
 void BabyZorelle_sc3b::addStage() {
   for (const char* n : {"btn_next", "tabelaScor"})
-    if (auto c = rootClip(n)) c->setVisible(false);
+    if (auto c = rootChild(n)) c->setVisible(false);
   _arrDif1.clear();
   _arrDif2.clear();
   for (int i = 1; i <= 5; ++i) {
-    _arrDif1.push_back(rootClip("dif_" + std::to_string(i)));
-    _arrDif2.push_back(rootClip("dif_" + std::to_string(i) + "1"));
+    _arrDif1.push_back(rootChild("dif_" + std::to_string(i)));
+    _arrDif2.push_back(rootChild("dif_" + std::to_string(i) + "1"));
   }
   clock_ = std::make_unique<scene::Countdown>(
       *this, scene::spotTheDifferenceClock(), root(),
@@ -27,10 +27,10 @@ void BabyZorelle_sc3b::addStage() {
 
 void BabyZorelle_sc3b::armHover(const rt::ClipRef& clip) {
   gate_.arm(clip, rt::ev::kRollOver, weak([this](rt::Event&) {
-              if (auto c = rootClip("cursor")) c->gotoAndStop(2);
+              if (auto c = rootChild("cursor")) c->gotoAndStop(2);
             }));
   gate_.arm(clip, rt::ev::kRollOut, weak([this](rt::Event&) {
-              if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+              if (auto c = rootChild("cursor")) c->gotoAndStop(1);
             }));
 }
 
@@ -43,7 +43,7 @@ void BabyZorelle_sc3b::enableGame() {
       std::weak_ptr<rt::Clip> w = clip;
       gate_.click(clip, weak([this, k, w](rt::Event&) { find(k, w.lock()); }));
     }
-  if (auto pictures = rootClip("mcG")) {
+  if (auto pictures = rootChild("mcG")) {
     armHover(pictures);
     gate_.click(pictures, weak([this](rt::Event&) { clock_->wrongTap(); }));
   }
@@ -85,12 +85,12 @@ void BabyZorelle_sc3b::chimeEnded() {
 }
 
 void BabyZorelle_sc3b::finish() {
-  say("c1", rootClip("sc_3.mcZorelle.gura"), [this] {
+  say("c1", rootChild("sc_3.mcZorelle.gura"), [this] {
     auto r = root();
     if (!r) return;
     handOver();
     r->gotoAndStop(8);
-    auto picture = rootClip("sc_3.diferente");
+    auto picture = rootChild("sc_3.diferente");
     if (picture) picture->setVisible(true);
     tweenTo(picture, 0.5, {.x = 830}, rt::Ease::QuadOut, [this] {
       effect("magic", [this] {

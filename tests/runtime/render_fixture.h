@@ -12,6 +12,7 @@
 #include "runtime/surface.h"
 #include "runtime/trace.h"
 #include "tests/support/run_options.h"
+#include "tests/support/shapes.h"
 
 namespace render_test {
 
@@ -20,11 +21,7 @@ using namespace rt;
 inline const std::string kFixtures = std::string(ZORELLE_TEST_DIR) + "/fixtures/render";
 
 inline std::shared_ptr<Shape> rect(double x, double y, double w, double h, uint32_t rgb, double alpha = 1) {
-  auto s = std::make_shared<Shape>();
-  s->graphics().beginFill(rgb, alpha);
-  s->graphics().drawRect(x, y, w, h);
-  s->graphics().endFill();
-  return s;
+  return test_support::filledRect(x, y, w, h, rgb, alpha);
 }
 
 inline std::shared_ptr<Clip> clipAt(double x, double y) {

@@ -5,17 +5,14 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "tests/support/run_options.h"
+#include "tests/support/shapes.h"
 
 using namespace rt;
 
 namespace {
 
 std::shared_ptr<Shape> box(double x, double y, double w, double h) {
-  auto s = std::make_shared<Shape>();
-  s->graphics().beginFill(0xFF0000);
-  s->graphics().drawRect(x, y, w, h);
-  s->graphics().endFill();
-  return s;
+  return test_support::filledRect(x, y, w, h, 0xFF0000);
 }
 
 struct DisplayTest : ::testing::Test {

@@ -15,6 +15,7 @@
 #include "runtime/store.h"
 #include "runtime/trace.h"
 #include "tests/support/run_options.h"
+#include "tests/support/shapes.h"
 
 using namespace rt;
 namespace fs = std::filesystem;
@@ -43,11 +44,7 @@ RuntimeOptions fixtureOptions(const fs::path& dataDir) {
 }
 
 std::shared_ptr<Shape> rect(double x, double y, double w, double h) {
-  auto s = std::make_shared<Shape>();
-  s->graphics().beginFill(0x333333);
-  s->graphics().drawRect(x, y, w, h);
-  s->graphics().endFill();
-  return s;
+  return test_support::filledRect(x, y, w, h, 0x333333);
 }
 
 // A runtime on the fixture assets with its own data folder, and a harness on it.

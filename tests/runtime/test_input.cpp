@@ -6,17 +6,14 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "tests/support/run_options.h"
+#include "tests/support/shapes.h"
 
 using namespace rt;
 
 namespace {
 
 std::shared_ptr<Shape> square(double x, double y, double w, double h) {
-  auto s = std::make_shared<Shape>();
-  s->graphics().beginFill(0x3A86FF);
-  s->graphics().drawRect(x, y, w, h);
-  s->graphics().endFill();
-  return s;
+  return test_support::filledRect(x, y, w, h, 0x3A86FF);
 }
 
 ClipRef button(const std::string& name, double x, double y, double size = 100) {

@@ -67,7 +67,7 @@ class FixtureScene : public scene::Scene {
  protected:
   void fillLists() override {
     _arrElem = {roomClip("el_0"), roomClip("el_1")};
-    _arrElemFin = {rootClip("banner_1.t_0"), rootClip("banner_1.t_1")};
+    _arrElemFin = {rootChild("banner_1.t_0"), rootChild("banner_1.t_1")};
   }
   void armGate(scene::Gate& g) override {
     if (members) members(*this, g);

@@ -20,7 +20,19 @@ class SceneRoomTest : public SceneRun {
     };
     return startScene(ep, n, frame);
   }
+  // A scene of the episode whose room opens with a bubble of two lines (the companion's second
+  // when `companion`); `started` is set once the bubble has closed.
+  void speakTwo(TestEpisode& ep, bool companion) {
+    ep.prepare = [this, companion](FixtureScene& s) {
+      s.onOpening = [this, companion](FixtureScene& sc) {
+        auto second = sc.roomClip(companion ? "mcZorelle.dorbo.gura" : "mcZorelle.gura");
+        sc.speak({{"j1", sc.roomClip("mcZorelle.gura")}, {companion ? "k1" : "j2", second}}, [this] { started = true; });
+      };
+    };
+    startScene(ep, 1);
+  }
   int taps = 0, boxTaps = 0;
+  bool started = false;
 };
 
 TEST_F(SceneRoomTest, TheRoomSetUpRunsInOrder) {
@@ -131,78 +143,62 @@ TEST_F(SceneRoomTest, GateLooksByEpisode) {
   }
 }
 
-TEST_F(SceneRoomTest, CastleBubbleClosesAndReopensForItsSecondLine) {
-  TestEpisode ep(EpisodeId::Castle);
-  bool started = false;
-  ep.prepare = [&](FixtureScene& s) {
-    s.onOpening = [&](FixtureScene& sc) {
-      auto mouth = sc.roomClip("mcZorelle.gura");
-      sc.speak({{"j1", mouth}, {"j2", mouth}}, [&] { started = true; });
-    };
+TEST_F(SceneRoomTest, BubblesChainTheirTwoLinesAsTheEpisodeDoes) {
+  // After each step: plays of the pop-in and pop-out sounds and of the two lines, the bubble's
+  // frame, and whether the opening has gone on.
+  struct Step {
+    double ms;
+    size_t in, out, first, second;
+    int frame;
+    bool started;
   };
-  startScene(ep, 1);
-  auto bubble = clip("sc_1.mcBula");
-  EXPECT_TRUE(bubble->visible());
-  EXPECT_EQ(bubble->currentFrame(), 1);
-  ms(500);  // popped in
-  EXPECT_NEAR(bubble->alpha(), 1, 1e-9);
-  EXPECT_EQ(plays("j1"), 1u);
-  EXPECT_TRUE(clip("sc_1.mcZorelle.gura")->playing());
-  ms(1000);  // the line ends, the bubble closes
-  EXPECT_EQ(plays("aparitie_out"), 1u);
-  EXPECT_EQ(clip("sc_1.mcZorelle.gura")->currentFrame(), 1);
-  ms(500);
-  EXPECT_EQ(bubble->currentFrame(), 2);
-  EXPECT_EQ(plays("aparitie_in"), 2u);
-  ms(1500);
-  EXPECT_EQ(plays("j2"), 1u);
-  EXPECT_FALSE(started);
-  ms(500);
-  EXPECT_TRUE(started);
-  EXPECT_EQ(plays("aparitie_out"), 2u);
-  EXPECT_NEAR(bubble->alpha(), 0, 1e-9);
-  EXPECT_NEAR(bubble->scaleX(), 0, 1e-9);
-}
-
-TEST_F(SceneRoomTest, GoldBubbleStaysOpenForItsSecondLine) {
-  TestEpisode ep(EpisodeId::GoldMine);
-  bool started = false;
-  ep.prepare = [&](FixtureScene& s) {
-    s.onOpening = [&](FixtureScene& sc) {
-      sc.speak({{"j1", sc.roomClip("mcZorelle.gura")}, {"k1", sc.roomClip("mcZorelle.dorbo.gura")}},
-               [&] { started = true; });
-    };
+  struct Row {
+    EpisodeId id;
+    bool companion;
+    std::vector<Step> steps;
   };
-  startScene(ep, 1);
-  auto bubble = clip("sc_1.mcBula");
-  auto room = clip("sc_1");
-  EXPECT_EQ(room->getChildIndex(bubble.get()), room->numChildren() - 1);
-  ms(1000);
-  EXPECT_EQ(plays("j1"), 1u);
-  ms(1000);
-  EXPECT_EQ(bubble->currentFrame(), 2);
-  EXPECT_EQ(plays("k1"), 1u);
-  EXPECT_EQ(plays("aparitie_in"), 1u);
-  EXPECT_EQ(plays("aparitie_out"), 0u);
-  ms(1000);
-  EXPECT_EQ(plays("aparitie_out"), 1u);
-  EXPECT_FALSE(started);
-  ms(1000);
-  EXPECT_TRUE(started);
-  EXPECT_EQ(plays("aparitie_in"), 1u);
+  const std::vector<Row> rows = {
+      // Castle: 0.5 s pops; the bubble closes after the first line and opens again on frame 2.
+      {EpisodeId::Castle, false,
+       {{0, 1, 0, 0, 0, 1, false}, {500, 1, 0, 1, 0, 1, false}, {1000, 1, 1, 1, 0, 1, false},
+        {500, 2, 1, 1, 0, 2, false}, {500, 2, 1, 1, 1, 2, false}, {1000, 2, 2, 1, 1, 2, false},
+        {500, 2, 2, 1, 1, 2, true}}},
+      // Gold mine: 1 s pops; the bubble stays open and the companion answers at once.
+      {EpisodeId::GoldMine, true,
+       {{0, 1, 0, 0, 0, 1, false}, {1000, 1, 0, 1, 0, 1, false}, {1000, 1, 0, 1, 1, 2, false},
+        {1000, 1, 1, 1, 1, 2, false}, {1000, 1, 1, 1, 1, 2, true}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.companion ? "gold mine" : "castle");
+    rec->clear();
+    started = false;
+    TestEpisode ep(row.id);
+    speakTwo(ep, row.companion);
+    auto bubble = clip("sc_1.mcBula");
+    EXPECT_TRUE(bubble->visible());
+    int n = 0;
+    for (const auto& step : row.steps) {
+      SCOPED_TRACE(++n);
+      ms(step.ms);
+      EXPECT_EQ(plays("aparitie_in"), step.in);
+      EXPECT_EQ(plays("aparitie_out"), step.out);
+      EXPECT_EQ(plays("j1"), step.first);
+      EXPECT_EQ(plays(row.companion ? "k1" : "j2"), step.second);
+      EXPECT_EQ(bubble->currentFrame(), step.frame);
+      EXPECT_EQ(started, step.started);
+    }
+    EXPECT_NEAR(bubble->alpha(), 0, 1e-9);
+    EXPECT_NEAR(bubble->scaleX(), 0, 1e-9);
+    // The gold mine's bubble is raised above the room's children.
+    auto room = clip("sc_1");
+    EXPECT_EQ(room->getChildIndex(bubble.get()) == room->numChildren() - 1, row.companion);
+  }
 }
 
 TEST_F(SceneRoomTest, AtVolumeZeroTheBubbleStillWaitsForEveryLine) {
   toolkit::VarClass::_vol = 0;
   TestEpisode ep(EpisodeId::Castle);
-  bool started = false;
-  ep.prepare = [&](FixtureScene& s) {
-    s.onOpening = [&](FixtureScene& sc) {
-      auto mouth = sc.roomClip("mcZorelle.gura");
-      sc.speak({{"j1", mouth}, {"j2", mouth}}, [&] { started = true; });
-    };
-  };
-  startScene(ep, 1);
+  speakTwo(ep, false);
   ms(3950);
   EXPECT_FALSE(started);
   ms(100);

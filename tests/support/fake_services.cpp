@@ -7,19 +7,6 @@
 
 namespace test_support {
 
-namespace {
-
-uint64_t msToTicks(double ms) {
-  if (ms <= 0) return 0;
-  return static_cast<uint64_t>(std::ceil(ms * 60.0 / 1000.0 - 1e-9));
-}
-
-std::shared_ptr<void> adPayload(bool interstitial, int w, int h, std::string reason = {}) {
-  return std::make_shared<rt::AdNotice>(rt::AdNotice{interstitial, w, h, std::move(reason)});
-}
-
-}  // namespace
-
 void FakeAdvert::init(const std::string& bannerUnitId) { calls.push_back("init " + bannerUnitId); }
 
 void FakeAdvert::showBanner(rt::BannerSize size, rt::HAlign h, rt::VAlign v) {
@@ -28,8 +15,8 @@ void FakeAdvert::showBanner(rt::BannerSize size, rt::HAlign h, rt::VAlign v) {
                   (v == rt::VAlign::Top ? " top" : v == rt::VAlign::Middle ? " middle" : " bottom"));
   hasBanner_ = true;
   bannerVisible_ = true;
-  if (bannerFailReason) notifyLater(kFailedToReceive, bannerLoadMs, adPayload(false, 0, 0, *bannerFailReason));
-  else notifyLater(kReceived, bannerLoadMs, adPayload(false, 320, 50));
+  if (bannerFailReason) notifyLater(kFailedToReceive, bannerLoadMs, rt::AdNotice::payload(false, 0, 0, *bannerFailReason));
+  else notifyLater(kReceived, bannerLoadMs, rt::AdNotice::payload(false, 320, 50));
 }
 
 bool FakeAdvert::setBannerVisible(bool visible) {
@@ -52,7 +39,7 @@ void FakeAdvert::loadInterstitial(const std::string& unitId, bool showWhenLoaded
     return;
   }
   if (p.fail) {
-    notifyLater(kFailedToReceive, p.loadMs, adPayload(true, 0, 0, p.reason));
+    notifyLater(kFailedToReceive, p.loadMs, rt::AdNotice::payload(true, 0, 0, p.reason));
     return;
   }
   later(p.loadMs, [this, p] {
@@ -62,7 +49,7 @@ void FakeAdvert::loadInterstitial(const std::string& unitId, bool showWhenLoaded
 }
 
 void FakeAdvert::doPresent() {
-  notifyNow(kReceived, adPayload(true, 800, 480));
+  notifyNow(kReceived, rt::AdNotice::payload(true, 800, 480));
   presenting_ = true;
   notifyNow(kScreenPresented);
   if (onScreen_ && onScreen_->dismissMs >= 0) dismissTimer_ = later(onScreen_->dismissMs, [this] { dismiss(); });
@@ -81,7 +68,7 @@ void FakeAdvert::present() {
 void FakeAdvert::failPending(const std::string& reason) {
   if (waiting_.empty()) return;
   waiting_.pop_front();
-  notifyLater(kFailedToReceive, 0, adPayload(true, 0, 0, reason));
+  notifyLater(kFailedToReceive, 0, rt::AdNotice::payload(true, 0, 0, reason));
 }
 
 void FakeAdvert::dismiss() {
@@ -94,7 +81,7 @@ void FakeAdvert::dismiss() {
 }
 
 void FakeAdvert::failBanner(const std::string& reason, double ms) {
-  notifyLater(kFailedToReceive, ms, adPayload(false, 0, 0, reason));
+  notifyLater(kFailedToReceive, ms, rt::AdNotice::payload(false, 0, 0, reason));
 }
 
 void FakeAdvert::leaveApplication() { notifyLater(kLeaveApplication); }
@@ -120,7 +107,7 @@ void FakeVideo::setup(const std::string& gameId) {
   else readyTick_.reset();
 }
 
-void FakeVideo::readyIn(double ms) { readyTick_ = rt::R().tickCount() + msToTicks(ms); }
+void FakeVideo::readyIn(double ms) { readyTick_ = rt::R().tickCount() + rt::ticksCovering(ms); }
 
 bool FakeVideo::isReady() {
   ++readyQueries;

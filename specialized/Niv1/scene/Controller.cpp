@@ -9,22 +9,6 @@ using toolkit::playOtherSound;
 
 namespace scene {
 
-Controller::Controller() {
-  // A controller draws nothing and is never a pointer target.
-  setMouseEnabled(false);
-  setMouseChildren(false);
-  addListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "attach"), [this](rt::Event&) {
-    if (setUp_) return;
-    auto* p = parent();
-    auto clip = p ? std::dynamic_pointer_cast<rt::Clip>(p->shared_from_this()) : nullptr;
-    if (!clip) return;
-    setUp_ = true;
-    _root = clip;
-    removeListener(rt::ev::kAddedToStage, rt::ListenerKey(this, "attach"));
-    addStage();
-  });
-}
-
 void Controller::handOver() { handedOver_ = true; }
 
 void Controller::attach(const rt::ClipRef& root, const ControllerRef& next) {
@@ -39,8 +23,6 @@ void Controller::handOn(const ControllerRef& next) {
   handOver();
   attach(root(), next);
 }
-
-rt::ClipRef Controller::rootClip(const std::string& path) const { return rootAs<rt::Clip>(path); }
 
 void Controller::once(const rt::NodeRef& node, const std::string& type, std::function<void()> then,
                       const std::string& tag) {

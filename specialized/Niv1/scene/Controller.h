@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "reusables/AttachedClip.h"
 #include "reusables/playOtherSound.h"
 #include "runtime/clip.h"
 #include "runtime/ease.h"
@@ -35,13 +36,10 @@ struct Episode {
   std::function<void(std::function<void()>)> preload;
 };
 
-class Controller : public rt::Clip {
+class Controller : public toolkit::AttachedClip {
  public:
-  Controller();
-
   // The episode root, once attached.
-  rt::ClipRef root() const { return _root.lock(); }
-  bool isSetUp() const { return setUp_; }
+  rt::ClipRef root() const { return attachedRoot(); }
 
   // This controller's part is over. Idempotent.
   virtual void handOver();
@@ -55,16 +53,10 @@ class Controller : public rt::Clip {
  protected:
   // Runs once, when the controller has joined the stage under the episode root.
   virtual void addStage() = 0;
+  void onAttached() override { addStage(); }
 
-  // A clip found by dotted path on the root ("sc_1.mcZorelle.gura"); null if missing.
-  rt::ClipRef rootClip(const std::string& path) const;
-  template <class T>
-  std::shared_ptr<T> rootAs(const std::string& path) const {
-    auto r = root();
-    return r ? r->findAs<T>(path) : nullptr;
-  }
   std::shared_ptr<rt::TextField> rootText(const std::string& path) const {
-    return rootAs<rt::TextField>(path);
+    return rootChildAs<rt::TextField>(path);
   }
 
   // `f` bound to this controller through a weak reference: it does nothing once the
@@ -107,8 +99,6 @@ class Controller : public rt::Clip {
 
  private:
   friend class Countdown;
-  std::weak_ptr<rt::Clip> _root;
-  bool setUp_ = false;
   bool handedOver_ = false;
   int attempt_ = 0;
 };

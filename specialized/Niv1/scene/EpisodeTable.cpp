@@ -40,42 +40,28 @@ EpisodeValues makeCastle() {
   e.bubbleSeconds = 0.5;
   e.chaining = Chaining::Reopen;
 
-  SceneValues& s1 = e.scenes[0];
-  s1.scene = 1;
-  s1.room = "sc_1";
-  s1.roomFrame = 5;
-  s1.mouths = MouthRule::StopWhereTheyAre;
-  s1.mouthPaths = {"mcZorelle.gura", "mcZorelle.gura1"};
-  s1.effects = {"soundC", "soundG"};
-  s1.totalText = "txtPT";
-  s1.parksRemark = true;
-  s1.views = {"st", "dr", 0, -450, -900, 450};
-  s1.pointerWaitsForVideo = true;
-  s1.leave.removeFromRoot = {"sc_1"};
-
-  SceneValues& s2 = e.scenes[1];
-  s2.scene = 2;
-  s2.room = "sc_2";
-  s2.roomFrame = 7;
-  s2.mouths = MouthRule::CloseThem;
-  s2.mouthPaths = {"zorelle.gura", "dorbo.gura1"};
-  s2.effects = {"soundC", "soundG"};
-  s2.totalText = "txtPT";
-  s2.pointerWaitsForVideo = false;
-  s2.leave.removeFromRoot = {"sc_2"};
-
-  SceneValues& s3 = e.scenes[2];
-  s3.scene = 3;
-  s3.room = "sc_3";
-  s3.mouths = MouthRule::StopWhereTheyAre;
-  s3.mouthPaths = {"mcZorelle.gura", "mcZorelle.gura1"};
-  s3.effects = {"soundC", "soundG"};
-  s3.totalText = "txtPT";
-  s3.parksRemark = true;
-  s3.views = {"st3", "dr3", 300, -100, -500, 400};
-  s3.pointerWaitsForVideo = false;
-  s3.leave.hideNext = true;
-  s3.leave.finGame = true;
+  for (int i = 0; i < 3; ++i) {
+    SceneValues& s = e.scenes[i];
+    s.scene = i + 1;
+    s.room = "sc_" + std::to_string(i + 1);
+    s.effects = {"soundC", "soundG"};
+    s.totalText = "txtPT";
+    // Scenes 1 and 3: the characters' mouths stop where they are, the remark bubble is parked.
+    const bool talking = i != 1;
+    s.mouths = talking ? MouthRule::StopWhereTheyAre : MouthRule::CloseThem;
+    s.mouthPaths = talking ? std::vector<std::string>{"mcZorelle.gura", "mcZorelle.gura1"}
+                           : std::vector<std::string>{"zorelle.gura", "dorbo.gura1"};
+    s.parksRemark = talking;
+    // Only scene 1's pointer bubble waits for a ready video.
+    s.pointerWaitsForVideo = i == 0;
+  }
+  e.scenes[0].roomFrame = 5;
+  e.scenes[0].views = {"st", "dr", 0, -450, -900, 450};
+  e.scenes[0].leave.removeFromRoot = {"sc_1"};
+  e.scenes[1].roomFrame = 7;
+  e.scenes[1].leave.removeFromRoot = {"sc_2"};
+  e.scenes[2].views = {"st3", "dr3", 300, -100, -500, 400};
+  e.scenes[2].leave.hideNext = e.scenes[2].leave.finGame = true;
   return e;
 }
 
@@ -96,92 +82,87 @@ SceneValues threeViewRoom(int n, const std::string& total, double scale, Comment
   return s;
 }
 
-EpisodeValues makeGoldMine() {
+// What the gold mine and the school share: keys ending in `suffix`, the picture preload before
+// the defaults, the difficulty set to 1, the running score and the cursor on the map, the map's
+// picture taken away at a scene's press, slower bubbles that stay open, and three rooms three
+// views wide with their pick-up zoom and decoys (`decoys[n]`: how many the room has). Scenes 1
+// and 2 go back to a map that shows its picture and the running score; scene 3 ends the episode.
+struct PreloadingEpisode {
+  EpisodeId id;
+  const char* suffix;
+  const char* name;
+  int pictures;
+  const char* prefix;
+  std::vector<int> stops;
+  std::array<int, 3> frames;
+  std::array<const char*, 3> totals;
+  double scale;
+  std::array<CommentRule, 3> comments;
+  std::array<int, 3> decoys;
+  std::vector<std::string> effects;
+  std::array<std::vector<std::string>, 3> leaveRemoves, quitRemoves;
+};
+
+const PreloadingEpisode kGoldMineRow{
+    EpisodeId::GoldMine, "_1", "gold", 10, "png/img", {1, 2, 7, 11}, {2, 7, 11}, {"txtPT1", "txtPT", "txtPT"}, 3,
+    {CommentRule::HeroineOrCompanion, CommentRule::HeroineOrCompanion, CommentRule::HeroineOnly}, {0, 7, 4},
+    {"soundC", "soundG", "bad_sound"},
+    {{{"banner_1", "st", "dr", "sc_1", "sc_1a"}, {"banner_2", "st", "dr", "sc_2"}, {}}},
+    {{{}, {"banner_2", "st", "dr", "sc_2"}, {"sc_3"}}}};
+const PreloadingEpisode kSchoolRow{
+    EpisodeId::School, "_2", "school", 11, "pngS/img", {1, 2, 8, 11}, {2, 8, 11}, {"txtPT1", "txtPT1", "txtPT"}, 2.5,
+    {CommentRule::OneInFour, CommentRule::OneInFour, CommentRule::OneInFour}, {10, 8, 19},
+    {"beep_click", "soundG", "bad_sound"},
+    {{{"banner_1", "st", "dr", "sc_1"}, {"banner_2", "st", "dr", "sc_2"}, {"banner_3", "st", "dr"}}},
+    {{{}, {}, {"banner_3", "st", "dr"}}}};
+
+EpisodeValues preloadingEpisode(const PreloadingEpisode& p) {
   EpisodeValues e;
-  e.id = EpisodeId::GoldMine;
-  e.sceneKeys = {"l1_1", "l2_1", "l3_1"};
-  e.padlockFlags = {"f1_1", "f2_1", "f3_1"};
-  e.keyFamily = "l1_1";
-  e.flagFamily = "f1_1";
-  e.preloadPictures = 10;
-  e.preloadPrefix = "png/img";
+  e.id = p.id;
+  for (int i = 0; i < 3; ++i) {
+    e.sceneKeys[i] = "l" + std::to_string(i + 1) + p.suffix;
+    e.padlockFlags[i] = "f" + std::to_string(i + 1) + p.suffix;
+    e.levelViews[i] = "level " + std::to_string(i + 1) + " " + p.name;
+    SceneValues& s = e.scenes[i] = threeViewRoom(i + 1, p.totals[i], p.scale, p.comments[i]);
+    s.decoys = numbered("elG", 1, p.decoys[i]);
+    s.effects = p.effects;
+    s.leave.removeFromRoot = p.leaveRemoves[i];
+    s.leave.mapPicture = s.leave.showTotal = i < 2;
+    s.leave.finGame = i == 2;
+    s.quitRemoves = p.quitRemoves[i];
+  }
+  e.keyFamily = e.sceneKeys[0];
+  e.flagFamily = e.padlockFlags[0];
+  e.homeView = std::string("home screen ") + p.name;
+  e.preloadPictures = p.pictures;
+  e.preloadPrefix = p.prefix;
+  e.rootStops = p.stops;
+  e.sceneFrames = p.frames;
   e.setsDifficulty = true;
-  e.rootStops = {1, 2, 7, 11};
   e.hiddenAtBoot = {"tabelaScor"};
-  e.mapShowsTotal = true;
-  e.mapShowsCursor = true;
-  e.pressResetsCursor = true;
-  e.pressRemovesMapPicture = true;
-  e.sceneFrames = {2, 7, 11};
-  e.homeView = "home screen gold";
-  e.levelViews = {"level 1 gold", "level 2 gold", "level 3 gold"};
+  e.mapShowsTotal = e.mapShowsCursor = true;
+  e.pressResetsCursor = e.pressRemovesMapPicture = true;
   e.bubbleSeconds = 1;
   e.bubbleRaised = true;
   e.chaining = Chaining::StayOpen;
+  return e;
+}
 
-  const std::vector<std::string> effects = {"soundC", "soundG", "bad_sound"};
-  e.scenes[0] = threeViewRoom(1, "txtPT1", 3, CommentRule::HeroineOrCompanion);
-  e.scenes[1] = threeViewRoom(2, "txtPT", 3, CommentRule::HeroineOrCompanion);
-  e.scenes[2] = threeViewRoom(3, "txtPT", 3, CommentRule::HeroineOnly);
-  e.scenes[1].decoys = numbered("elG", 1, 7);
-  e.scenes[2].decoys = numbered("elG", 1, 4);
-  for (auto& s : e.scenes) {
-    s.effects = effects;
-    s.cursorToFrameOneOnClose = true;
-    s.leave.cursorToFrameOne = true;
-  }
-  e.scenes[0].leave.removeFromRoot = {"banner_1", "st", "dr", "sc_1", "sc_1a"};
-  e.scenes[1].leave.removeFromRoot = {"banner_2", "st", "dr", "sc_2"};
-  for (int i : {0, 1}) e.scenes[i].leave.mapPicture = e.scenes[i].leave.showTotal = true;
-  e.scenes[2].leave.finGame = true;
+EpisodeValues makeGoldMine() {
+  EpisodeValues e = preloadingEpisode(kGoldMineRow);
+  // The gold mine's cursor: shown with the fail panel, back to frame 1 when a gate closes and
+  // when a scene leaves.
   e.failPanelShowsCursor = true;
-  e.scenes[1].quitRemoves = e.scenes[1].leave.removeFromRoot;
-  e.scenes[2].quitRemoves = {"sc_3"};
+  for (auto& s : e.scenes) s.cursorToFrameOneOnClose = s.leave.cursorToFrameOne = true;
   return e;
 }
 
 EpisodeValues makeSchool() {
-  EpisodeValues e;
-  e.id = EpisodeId::School;
-  e.sceneKeys = {"l1_2", "l2_2", "l3_2"};
-  e.padlockFlags = {"f1_2", "f2_2", "f3_2"};
-  e.keyFamily = "l1_2";
-  e.flagFamily = "f1_2";
-  e.preloadPictures = 11;
-  e.preloadPrefix = "pngS/img";
-  e.setsDifficulty = true;
-  e.rootStops = {1, 2, 8, 11};
-  e.hiddenAtBoot = {"tabelaScor"};
-  e.mapShowsTotal = true;
-  e.mapShowsCursor = true;
-  e.mapShowsBanner = true;
-  e.pressResetsCursor = true;
-  e.pressRemovesMapPicture = true;
-  e.pressHidesBanner = true;
-  e.pressEmptiesSnapshot = true;
-  e.sceneFrames = {2, 8, 11};
-  e.homeView = "home screen school";
-  e.levelViews = {"level 1 school", "level 2 school", "level 3 school"};
-  e.bubbleSeconds = 1;
-  e.bubbleRaised = true;
-  e.chaining = Chaining::StayOpen;
-
-  e.scenes[0] = threeViewRoom(1, "txtPT1", 2.5, CommentRule::OneInFour);
-  e.scenes[1] = threeViewRoom(2, "txtPT1", 2.5, CommentRule::OneInFour);
-  e.scenes[2] = threeViewRoom(3, "txtPT", 2.5, CommentRule::OneInFour);
-  e.scenes[0].decoys = numbered("elG", 1, 10);
+  EpisodeValues e = preloadingEpisode(kSchoolRow);
+  // The school shows the banner on its map and hides it at a scene's press, where it also
+  // empties the room snapshot; its first room's decoys play on from frame 2.
+  e.mapShowsBanner = e.pressHidesBanner = e.pressEmptiesSnapshot = true;
   e.scenes[0].decoyFrom = 2;
-  e.scenes[1].decoys = numbered("elG", 1, 8);
-  e.scenes[2].decoys = numbered("elG", 1, 19);
-  for (auto& s : e.scenes) s.effects = {"beep_click", "soundG", "bad_sound"};
-  for (int i : {0, 1}) {
-    auto& l = e.scenes[i].leave;
-    l.removeFromRoot = {"banner_" + std::to_string(i + 1), "st", "dr", "sc_" + std::to_string(i + 1)};
-    l.mapPicture = l.showTotal = true;
-  }
-  e.scenes[2].leave.removeFromRoot = {"banner_3", "st", "dr"};
-  e.scenes[2].leave.finGame = true;
-  e.scenes[2].quitRemoves = e.scenes[2].leave.removeFromRoot;
   return e;
 }
 
@@ -200,28 +181,14 @@ const EpisodeValues& episodeValues(EpisodeId id) {
 }
 
 const CountdownValues& huntClock() {
-  static const CountdownValues v = [] {
-    CountdownValues c;
-    c.startMinutes = 2;
-    c.wrongTapCost = 10;
-    c.floatingText = "txtPunctaj2";
-    c.thirdTapExtra = 0;
-    c.timeOutCost = 100;
-    return c;
-  }();
+  static const CountdownValues v{.startMinutes = 2, .wrongTapCost = 10, .floatingText = "txtPunctaj2",
+                                 .thirdTapExtra = 0, .timeOutCost = 100};
   return v;
 }
 
 const CountdownValues& spotTheDifferenceClock() {
-  static const CountdownValues v = [] {
-    CountdownValues c;
-    c.startMinutes = 1;
-    c.wrongTapCost = 20;
-    c.floatingText = "txtPunctaj";
-    c.thirdTapExtra = 100;
-    c.timeOutCost = 0;
-    return c;
-  }();
+  static const CountdownValues v{.startMinutes = 1, .wrongTapCost = 20, .floatingText = "txtPunctaj",
+                                 .thirdTapExtra = 100, .timeOutCost = 0};
   return v;
 }
 

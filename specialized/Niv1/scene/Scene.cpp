@@ -26,7 +26,7 @@ Scene::Scene(const Episode& episode, int sceneNumber)
 
 void Scene::addStage() {
   for (const char* n : {"btn_next", "tabelaScor"})
-    if (auto c = rootClip(n)) c->setVisible(false);
+    if (auto c = rootChild(n)) c->setVisible(false);
   for (auto& s : values_.effects)
     if (auto sound = rt::Sound::fromLibrary(s)) sounds_.push_back(sound);
   opening();
@@ -37,7 +37,7 @@ void Scene::nextFrameSc() {
     if (auto r = root()) r->gotoAndStop(values_.roomFrame);
   settleMouths();
   _arrLocM.clear();
-  if (values_.views.any()) _arrLocM = {rootClip(values_.views.left), rootClip(values_.views.right)};
+  if (values_.views.any()) _arrLocM = {rootChild(values_.views.left), rootChild(values_.views.right)};
   _arrElemGresite.clear();
   for (auto& d : values_.decoys)
     if (auto c = roomClip(d)) _arrElemGresite.push_back(c);
@@ -64,7 +64,7 @@ void Scene::settleMouths() {
 }
 
 void Scene::applyHiddenItemRule() {
-  if (auto marker = rootClip("locElemM")) marker->setMouseEnabled(false);
+  if (auto marker = rootChild("locElemM")) marker->setMouseEnabled(false);
   for (auto& item : _arrElem) {
     if (!item || item->alpha() != 0) continue;
     item->setMouseEnabled(false);
@@ -107,14 +107,14 @@ void Scene::enableGame() {
     if (auto b = roomClip("bula1")) b->setY(-200);
   armGate(gate_);
   if (values_.hasHint)
-    gate_.click(rootClip("btHint"), weak([this](rt::Event& e) { showVideoHint(e); }));
+    gate_.click(rootChild("btHint"), weak([this](rt::Event& e) { showVideoHint(e); }));
 }
 
 void Scene::disableGame() {
   gate_.disarmAll();
   gateOpen_ = false;
   if (values_.cursorToFrameOneOnClose)
-    if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+    if (auto c = rootChild("cursor")) c->gotoAndStop(1);
   onGateClosed();
 }
 

@@ -78,7 +78,7 @@ class Scene : public Controller {
   void showFailPanel();
 
   // The room clip on the root.
-  rt::ClipRef room() const { return rootClip(values_.room); }
+  rt::ClipRef room() const { return rootChild(values_.room); }
 
  protected:
   void addStage() override;

@@ -25,11 +25,11 @@ void Scene::arataScor() {
   const int n = values_.scene;
   VarClass::_level.set(keys[n - 1], 2);
   if (n < 3 && VarClass::_level.number(keys[n]) < 1) VarClass::_level.set(keys[n], 1);
-  table_ = std::make_shared<scorClass>(rootClip("tabelaScor"), weak([this] { arataInter(); }));
+  table_ = std::make_shared<scorClass>(rootChild("tabelaScor"), weak([this] { arataInter(); }));
 }
 
 void Scene::arataInter() {
-  if (auto w = rootClip("fer_wait")) w->setVisible(true);
+  if (auto w = rootChild("fer_wait")) w->setVisible(true);
   auto ads = VarClass::adMobEv;
   if (!ads) {
     rt::trace("[scene] no advert wrapper: the next button comes at once");
@@ -42,8 +42,8 @@ void Scene::arataInter() {
 
 void Scene::finalGame() {
   if (VarClass::adMobEv) VarClass::adMobEv->removeListener(AdMobAs::kCloseAdMob, rt::ListenerKey(this, "advert"));
-  if (auto w = rootClip("fer_wait")) w->setVisible(false);
-  auto next = rootClip("btn_next");
+  if (auto w = rootChild("fer_wait")) w->setVisible(false);
+  auto next = rootChild("btn_next");
   if (!next) {
     rt::trace("[scene] the root has no btn_next");
     return;
@@ -55,7 +55,7 @@ void Scene::finalGame() {
 
 void Scene::pornesteAnimatie(rt::Event&) {
   if (bt) bt->removeAll();
-  if (auto next = rootClip("btn_next")) {
+  if (auto next = rootChild("btn_next")) {
     next->setFilters({});
     next->gotoAndStop(1);
   }
@@ -66,7 +66,7 @@ void Scene::pornesteAnimatie(rt::Event&) {
 void Scene::nextFrameMain() {
   const auto& l = values_.leave;
   if (l.cursorToFrameOne)
-    if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+    if (auto c = rootChild("cursor")) c->gotoAndStop(1);
   auto r = root();
   if (!r) return;
   for (auto& name : l.removeFromRoot)
@@ -77,7 +77,7 @@ void Scene::mergeMaiDeparte1() {
   const auto& l = values_.leave;
   if (l.finGame) {
     if (l.hideNext)
-      if (auto next = rootClip("btn_next")) next->setVisible(false);
+      if (auto next = rootChild("btn_next")) next->setVisible(false);
     dispatchBubbling("finGame");
     return;
   }
@@ -100,7 +100,7 @@ void Scene::backToMap(bool picture, bool total) {
 void Scene::showFailPanel() {
   disableGame();
   hintShutdown();
-  auto panel = rootClip("placa_but");
+  auto panel = rootChild("placa_but");
   if (!panel) {
     rt::trace("[scene] the root has no fail panel");
     return;
@@ -113,14 +113,14 @@ void Scene::showFailPanel() {
 
 void Scene::enableButOp() {
   if (episode_.values.failPanelShowsCursor)
-    if (auto c = rootClip("cursor")) c->setVisible(true);
+    if (auto c = rootChild("cursor")) c->setVisible(true);
   for (auto& b : _arrButOp) butOp_.click(b, weak([this](rt::Event& e) { alegeOptiune(e); }));
 }
 
 void Scene::disableButOp() {
   butOp_.disarmAll();
   if (episode_.values.failPanelShowsCursor)
-    if (auto c = rootClip("cursor")) c->setVisible(false);
+    if (auto c = rootChild("cursor")) c->setVisible(false);
 }
 
 void Scene::alegeOptiune(rt::Event& e) {
@@ -129,7 +129,7 @@ void Scene::alegeOptiune(rt::Event& e) {
   const std::string chosen = e.currentName();
   for (auto& b : _arrButOp)
     if (b && b->name() == chosen) b->gotoAndStop(2);
-  tweenTo(rootClip("placa_but"), 1, {.y = kPanelOut}, rt::Ease::QuadOut, [this, chosen] {
+  tweenTo(rootChild("placa_but"), 1, {.y = kPanelOut}, rt::Ease::QuadOut, [this, chosen] {
     if (chosen == "bt_1") failQuit();
     else failRetry();
   });
@@ -137,7 +137,7 @@ void Scene::alegeOptiune(rt::Event& e) {
 
 void Scene::failQuit() {
   if (values_.leave.cursorToFrameOne)
-    if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+    if (auto c = rootChild("cursor")) c->gotoAndStop(1);
   if (auto r = root())
     for (auto& name : values_.quitRemoves)
       if (auto c = r->getChildByName(name)) r->removeChild(c);

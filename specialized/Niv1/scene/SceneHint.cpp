@@ -26,7 +26,7 @@ bool Scene::hintPolling() const { return rt::R().hasEnterFrame(rt::ListenerKey(t
 void Scene::verifHintVideo() {
   if (!video().isReady()) return;
   rt::R().offEnterFrame(rt::ListenerKey(this, "hintPoll"));
-  if (auto b = rootClip("btHint")) b->setVisible(true);
+  if (auto b = rootChild("btHint")) b->setVisible(true);
   if (_firstHint) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
 }
 
@@ -36,7 +36,7 @@ void Scene::arataBulaHint() {
     return;
   }
   _firstHint = false;
-  if (auto p = rootClip("mcSageataHint")) {
+  if (auto p = rootChild("mcSageataHint")) {
     p->setVisible(true);
     p->play();
   }
@@ -45,7 +45,7 @@ void Scene::arataBulaHint() {
 
 void Scene::ascundeBulaHint() {
   _timpAparitie.reset();
-  if (auto p = rootClip("mcSageataHint")) {
+  if (auto p = rootChild("mcSageataHint")) {
     p->setVisible(false);
     p->gotoAndStop(1);
   }
@@ -56,7 +56,7 @@ void Scene::showVideoHint(rt::Event&) {
   pauseForHint();
   disableGame();
   if (_timpAparitie) _timpAparitie->stop();
-  if (auto p = rootClip("mcSageataHint")) {
+  if (auto p = rootChild("mcSageataHint")) {
     p->setVisible(false);
     p->gotoAndStop(1);
   }
@@ -116,7 +116,7 @@ void Scene::onAdCompletedVideo() {
 
 void Scene::showHint() {
   disableGame();
-  if (auto b = rootClip("btHint")) b->setVisible(false);
+  if (auto b = rootChild("btHint")) b->setVisible(false);
   startHintPolling();
   const HintGoal goal = hintGoal();
   if (auto r = room(); r && goal.roomX) r->setX(*goal.roomX);
@@ -150,11 +150,11 @@ void Scene::htTHint() {
 void Scene::hintShutdown() {
   rt::R().offEnterFrame(rt::ListenerKey(this, "hintPoll"));
   if (_timpAparitie) _timpAparitie->stop();
-  if (auto p = rootClip("mcSageataHint")) {
+  if (auto p = rootChild("mcSageataHint")) {
     p->setVisible(false);
     p->gotoAndStop(1);
   }
-  if (auto b = rootClip("btHint")) b->setVisible(false);
+  if (auto b = rootChild("btHint")) b->setVisible(false);
 }
 
 }  // namespace scene

@@ -58,10 +58,10 @@ void SceneMap::trackView(const std::string& name) const {
 
 void SceneMap::addStage() {
   const auto& v = episode_.values;
-  if (auto t = rootClip("tabelaScor")) t->setVisible(false);
+  if (auto t = rootChild("tabelaScor")) t->setVisible(false);
   trackView(v.homeView);
   _arrButMain.clear();
-  for (int i = 1; i <= 3; ++i) _arrButMain.push_back(rootClip("scena_" + std::to_string(i)));
+  for (int i = 1; i <= 3; ++i) _arrButMain.push_back(rootChild("scena_" + std::to_string(i)));
   if (v.mapShowsTotal)
     if (auto t = rootText("txtPT")) t->setText(std::to_string(VarClass::_level.number("punctaj")));
   if (v.mapShowsBanner && VarClass::adMobEv) VarClass::adMobEv->showBanner();
@@ -71,7 +71,7 @@ void SceneMap::addStage() {
 void SceneMap::startGame() {
   const auto& v = episode_.values;
   if (v.mapShowsCursor)
-    if (auto c = rootClip("cursor")) c->setVisible(true);
+    if (auto c = rootChild("cursor")) c->setVisible(true);
   auto& level = VarClass::_level;
   for (int i = 0; i < 3; ++i) {
     // Scene 1's padlock needs no key; the later ones only once their scene is open.
@@ -129,7 +129,7 @@ void SceneMap::pornesteAnimatie(rt::Event& e) {
   handOver();
   const auto& v = episode_.values;
   if (v.pressResetsCursor)
-    if (auto c = rootClip("cursor")) c->gotoAndStop(1);
+    if (auto c = rootChild("cursor")) c->gotoAndStop(1);
   if (v.pressRemovesMapPicture)
     if (auto r = root())
       if (auto m = r->getChildByName("main")) r->removeChild(m);
@@ -152,9 +152,9 @@ void SceneMap::gataAnim1() {
   const int n = pressedScene();
   if (auto r = root()) r->gotoAndStop(episode_.values.sceneFrames[n - 1]);
   prepareScene(n);
-  if (auto w = rootClip("fer_wait")) w->setVisible(false);
-  if (auto h = rootClip("btHint")) h->setVisible(false);
-  if (auto p = rootClip("mcSageataHint")) {
+  if (auto w = rootChild("fer_wait")) w->setVisible(false);
+  if (auto h = rootChild("btHint")) h->setVisible(false);
+  if (auto p = rootChild("mcSageataHint")) {
     p->setVisible(false);
     p->setAlpha(1);
     p->gotoAndStop(1);

@@ -62,7 +62,7 @@ void Scene::maresteElem(const rt::ClipRef& item, int index) {
   // The marker's place on the root, in the coordinates the item moves in.
   rt::Point to{item->x(), item->y()};
   auto r = root();
-  if (auto marker = rootClip("locElemM"); marker && r && parent)
+  if (auto marker = rootChild("locElemM"); marker && r && parent)
     to = parent->globalToLocal(r->localToGlobal({marker->x(), marker->y()}));
   tweenTo(item, 0.5, {.x = to.x, .y = to.y, .scale = values_.pickUpScale}, rt::Ease::QuadOut,
           [this] { goBackElem(); });
