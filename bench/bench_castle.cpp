@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -31,12 +32,23 @@ double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-void report(benchmark::State& state, std::vector<double> ms) {
-  if (ms.empty()) return;
-  std::sort(ms.begin(), ms.end());
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-  state.counters["max_ms"] = ms.back();
+// The thread's own processor time in ms: on a busy machine a frame's wall time also counts the
+// time other programs held the processor.
+double threadMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+void report(benchmark::State& state, std::vector<double> ms, std::vector<double> cpu = {}) {
+  for (auto* list : {&ms, &cpu}) {
+    if (list->empty()) continue;
+    std::sort(list->begin(), list->end());
+    const std::string unit = list == &ms ? "_ms" : "_cpu_ms";
+    state.counters["median" + unit] = (*list)[list->size() / 2];
+    state.counters["p99" + unit] = (*list)[std::min(list->size() - 1, list->size() * 99 / 100)];
+    state.counters["max" + unit] = list->back();
+  }
 }
 
 // A run of the game with its store in a temporary folder.
@@ -67,11 +79,13 @@ struct Run {
     std::filesystem::remove_all(dir, ec);
   }
   void draw() { ren->render(R->stage(), frame); }
-  // One frame: a tick and its picture.
-  double timedFrame() {
+  // One frame: a tick and its picture. Its processor time goes into `cpu` when given.
+  double timedFrame(std::vector<double>* cpu = nullptr) {
     auto t = Clock::now();
+    const double c = threadMs();
     R->step();
     draw();
+    if (cpu) cpu->push_back(threadMs() - c);
     return msSince(t);
   }
   // The castle module booted alone, on scene 1's room with its gate open.
@@ -142,20 +156,20 @@ void BM_CastleRoomAtRest(benchmark::State& state) {
   arrow->setVisible(true);
   arrow->play();
   for (int i = 0; i < 30; ++i) run.timedFrame();
-  std::vector<double> ms;
-  for (auto _ : state) ms.push_back(run.timedFrame());
-  report(state, ms);
+  std::vector<double> ms, cpu;
+  for (auto _ : state) ms.push_back(run.timedFrame(&cpu));
+  report(state, ms, cpu);
 }
 BENCHMARK(BM_CastleRoomAtRest)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // Every frame of the first zoom onto a container (the drawer: scale 1 to 2 in 0.5 s), with the
 // picture caches as a fresh run has them: the room has been drawn at rest, never zoomed.
 void BM_CastleFirstZoomCold(benchmark::State& state) {
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   freshRuns(state, &Run::zoomStarting, [&](Run& run) {
-    for (int f = 0; f < 30; ++f) ms.push_back(run.timedFrame());
+    for (int f = 0; f < 30; ++f) ms.push_back(run.timedFrame(&cpu));
   });
-  report(state, ms);
+  report(state, ms, cpu);
 }
 BENCHMARK(BM_CastleFirstZoomCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -165,29 +179,31 @@ void BM_CastleZoomWarm(benchmark::State& state) {
   if (!made) return;
   Run& run = *made;
   auto room = run.h->clip("root.sc_1");
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   bool in = true;
   for (auto _ : state) {
     rt::tween::to(room, 0.5, in ? rt::TweenProps{.x = -305, .y = -340, .scale = 2} : rt::TweenProps{.x = 0, .y = 0, .scale = 1});
     in = !in;
-    for (int f = 0; f < 31; ++f) ms.push_back(run.timedFrame());
+    for (int f = 0; f < 31; ++f) ms.push_back(run.timedFrame(&cpu));
   }
-  report(state, ms);
+  report(state, ms, cpu);
 }
 BENCHMARK(BM_CastleZoomWarm)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // From the press on the castle in the hub's episode map to the first rendered frame of the
 // castle's scene map.
 void BM_CastleFromTheHubMap(benchmark::State& state) {
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   freshRuns(state, &Run::onHubMap, [&](Run& run) {
     auto t = Clock::now();
+    const double c = threadMs();
     run.h->press("root.hub.main.niv1");
     while (!run.h->node("root.hub.main.mcLoad.episode.content.scena_1") && run.R->tickCount() < 1000000) run.R->step();
     run.draw();
     ms.push_back(msSince(t));
+    cpu.push_back(threadMs() - c);
   });
-  report(state, ms);
+  report(state, ms, cpu);
 }
 BENCHMARK(BM_CastleFromTheHubMap)->Unit(benchmark::kMillisecond)->Iterations(7);
 

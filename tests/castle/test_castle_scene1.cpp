@@ -3,6 +3,7 @@
 // rewarded video.
 #include <set>
 
+#include "runtime/render.h"
 #include "specialized/Niv1/BabyZorelle_sc1.h"
 #include "tests/castle/castle_fixture.h"
 
@@ -38,6 +39,14 @@ TEST_F(CastleScene1, FromTheMapTheWholeSceneScores380AndOpensSceneTwo) {
   // The new map breaks scene 2's padlock, then arms scenes 1 and 2.
   EXPECT_EQ(h->storeBool("f2"), false);
   ASSERT_TRUE(run("until frame root.scena_2 2 2000\nexpect frame root.scena_1 3\nexpect frame root.scena_3 1"));
+}
+
+TEST_F(CastleScene1, PlaysTheSameWhereArtIsHitWhereItIsDrawn) {
+  // With a renderer, as in the window, art is hit by its drawn pixels, not by its box: every
+  // tap of the play-through must still find its clip.
+  rt::Renderer renderer;
+  ASSERT_TRUE(boot());
+  ASSERT_TRUE(play("scene1_play.txt"));
 }
 
 TEST_F(CastleScene1, AloneFromALaterStoreItPlaysAgainAndKeepsLaterScenesDone) {
