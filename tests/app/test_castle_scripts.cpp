@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -74,9 +73,9 @@ class CastleScripts : public ::testing::Test {
 
   std::string dir;
   rt::Runtime R;
-  // While a renderer lives, art is hit where it is drawn, as in the window; without one (as in
-  // `zorelle --headless`) on its box.
-  std::unique_ptr<rt::Renderer> ren = std::make_unique<rt::Renderer>();
+  // While a renderer lives, art is hit where it is drawn, as in the window (`zorelle --headless`
+  // keeps none and hits art on its box).
+  rt::Renderer ren;
   rt::Harness h;
 };
 
@@ -84,7 +83,6 @@ const std::vector<Preset> kAfterScene1 = {{"l1", 2}, {"l2", 1}, {"l3", 0}, {"f1"
 const std::vector<Preset> kAfterScene2 = {{"l1", 2}, {"l2", 2}, {"l3", 1}, {"f1", 0}, {"f2", 0}, {"f3", 0}};
 
 TEST_F(CastleScripts, TheWholeEpisodeFromTheEpisodeMap) {
-  ren.reset();  // scene 1's items are hit on their boxes
   run("episode.txt", {});
   // Each scene's interstitial is asked for and closed before the next map visit's view.
   std::vector<std::string> order;
