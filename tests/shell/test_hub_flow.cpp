@@ -246,8 +246,12 @@ TEST(HubScreens, MusicToggleAndOverlayPictureKeepTheirStateAcrossScreens) {
   // A whole play-through and back to the title.
   ASSERT_TRUE(run.toMap());
   ASSERT_TRUE(run.playEpisode(3));
-  // A running episode covers the toggle.
-  EXPECT_NE(run.R.input().hitTarget(756, 44), toggle);
+  // The toggle stays above a running episode: it switches the music there too.
+  EXPECT_EQ(run.R.input().hitTarget(756, 44), toggle);
+  ASSERT_TRUE(run.h->tap("root.btn_sound"));
+  EXPECT_EQ(VarClass::_vol, 1);
+  ASSERT_TRUE(run.h->tap("root.btn_sound"));
+  EXPECT_EQ(VarClass::_vol, 0);
   ASSERT_TRUE(finishFixtureEpisode());
   run.h->advanceMs(3100);
   ASSERT_TRUE(run.h->tap("root.btn_replay"));
