@@ -17,9 +17,9 @@ using toolkit::whileAlive;
 
 namespace {
 
-const std::array<const char*, 3> kDefaultFiles = {"Princess Zorelle Castle Escape.swf",
-                                                  "Princess Zorelle Gold Mine.swf",
-                                                  "Princess Zorelle School Escape.swf"};
+const std::array<const char*, 3> kDefaultFiles = {"Princess Zorelle Castle Escape.zmod",
+                                                  "Princess Zorelle Gold Mine.zmod",
+                                                  "Princess Zorelle School Escape.zmod"};
 
 std::array<std::string, 3>& files() {
   static std::array<std::string, 3> f = {kDefaultFiles[0], kDefaultFiles[1], kDefaultFiles[2]};

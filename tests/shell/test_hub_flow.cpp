@@ -35,7 +35,7 @@ TEST(HubEpisode, BackIsIgnoredBeforeArrivalAndUnloadingSilencesTheEpisode) {
   HubRun run;
   ASSERT_TRUE(run.bootToTitle());
   ASSERT_TRUE(run.toMap());
-  BabyZorelle_main::setModuleFile(1, kFixtureEpisode + ".swf");
+  BabyZorelle_main::setModuleFile(1, kFixtureEpisode + ".zmod");
   // The episode button and then the back button, pressed in the same tick: the back press comes
   // before the module has arrived.
   rt::Point niv1 = centreOf(run, "root.niv1");
@@ -117,7 +117,7 @@ TEST(HubEpisode, AModuleThatCannotBeLoadedReturnsToTheMap) {
   HubRun run;
   ASSERT_TRUE(run.bootToTitle());
   ASSERT_TRUE(run.toMap());
-  BabyZorelle_main::setModuleFile(2, "Princess Zorelle Nowhere.swf");
+  BabyZorelle_main::setModuleFile(2, "Princess Zorelle Nowhere.zmod");
   const int maps = run.controllers<BabyZorelle_main>();
   ASSERT_TRUE(run.h->tap("root.niv2"));
   run.h->ticks(1);
@@ -356,7 +356,7 @@ TEST(HubApp, TheWholeApplicationReachesTheTitleMapAndAnEpisode) {
   EXPECT_TRUE(hub->onStage());
   tapNode(run, hub->getChildByName("btn_playGame"));
   ASSERT_EQ(hub->currentFrame(), 3);
-  BabyZorelle_main::setModuleFile(1, kFixtureEpisode + ".swf");
+  BabyZorelle_main::setModuleFile(1, kFixtureEpisode + ".zmod");
   tapNode(run, hub->getChildByName("niv1"));
   run.h->ticks(1);
   ASSERT_EQ(hub->currentFrame(), 4);
