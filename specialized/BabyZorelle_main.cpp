@@ -90,6 +90,8 @@ void BabyZorelle_main::episodePressed(rt::Event& e) {
   auto root = hubRoot();
   if (!root) return;
   root->gotoAndStop(4);
+  // The "Here we go!" card shows the chosen episode while its module loads.
+  if (auto card = rootChild("loadingCard")) card->gotoAndStop(episode);
   backButton_ = std::make_unique<ButtonClass>(rootChild("btn_back"), whileAlive(this, &BabyZorelle_main::backPressed));
   container_ = std::make_shared<rt::Clip>();
   container_->setName("episode");
@@ -111,6 +113,9 @@ void BabyZorelle_main::episodeArrived() {
     episodeFailed("the episode has no content or the hub no mcLoad");
     return;
   }
+  // Named as the root names the hub's content, so that a path reaches into the episode
+  // (root.mcLoad.episode.main).
+  if (content_->name().empty()) content_->setName("main");
   container_->addChild(content_);
   load->addChild(container_);
   container_->addListener("finGame", rt::ListenerKey(this, "finGame"),
