@@ -271,6 +271,39 @@ TEST(HubScreens, MusicToggleAndOverlayPictureKeepTheirStateAcrossScreens) {
   ASSERT_TRUE(run.toMap());
 }
 
+// The last volume the episode's voice line was given, or its start volume.
+double lineVolume(const test_support::RecordingAudioBackend& rec) {
+  auto plays = rec.playsOf("line");
+  if (plays.empty()) return -1;
+  double v = plays.back().volume;
+  for (const auto& c : rec.volumes)
+    if (c.id == plays.back().id) v = c.volume;
+  return v;
+}
+
+TEST(HubScreens, TheToggleMutesAVoiceLineOfARunningEpisodeAtOnce) {
+  HubRun run;
+  ASSERT_TRUE(run.bootToTitle());
+  ASSERT_TRUE(run.toMap());
+  ASSERT_TRUE(run.playEpisode(1));
+  auto& rec = test_support::recorder(run.R.sound());
+  ASSERT_TRUE(run.h->tap("root.mcLoad.episode.main.btnTalk")) << run.h->lastError();
+  ASSERT_EQ(rec.playsOf("line").size(), 1u);
+  EXPECT_EQ(lineVolume(rec), 1);
+  const auto beep = rec.playsOf("beep").at(0).id;
+  // Pressed while the line plays, through the episode drawn under it.
+  ASSERT_TRUE(run.h->tap("root.btn_sound")) << run.h->lastError();
+  EXPECT_EQ(run.h->frame("root.btn_sound"), 2);
+  EXPECT_EQ(lineVolume(rec), 0);
+  ASSERT_TRUE(run.h->tap("root.btn_sound"));
+  EXPECT_EQ(lineVolume(rec), 1);
+  // The episode's effect keeps the volume it started with; the line still ends on time.
+  for (const auto& c : rec.volumes) EXPECT_NE(c.id, beep);
+  EXPECT_FALSE(logHas("line ended"));
+  run.h->advanceMs(2000);
+  EXPECT_TRUE(logHas("line ended"));
+}
+
 TEST(HubScreens, PanelsHideTheBannerAndCoverTheScreen) {
   HubRun run;
   ASSERT_TRUE(run.bootToTitle());
