@@ -234,6 +234,28 @@ TEST(HubFinal, ButtonsWaitForBothFadesAndReplayRunsOnce) {
   EXPECT_EQ(run.controllers<BabyZorelle_main>(), maps + 1);
 }
 
+// The final screen's two tiles show the first two games of the more-games panel, and open
+// the same store pages as that panel's tiles do.
+TEST(HubFinal, EachStoreTileOpensThePageOfTheGameItShows) {
+  HubRun run;
+  ASSERT_TRUE(run.bootToTitle());
+  ASSERT_TRUE(run.h->tap("root.btn_more"));
+  run.h->advanceMs(200);  // the packaged list has been read
+  for (const char* tile : {"root.moregames.panel.joc1", "root.moregames.panel.joc2"})
+    ASSERT_TRUE(run.h->tap(tile)) << tile;
+  ASSERT_TRUE(run.h->tap("root.moregames.panel.bt_exit"));
+  const auto panelLinks = run.R.platform().openedLinks;
+  ASSERT_EQ(panelLinks.size(), 2u);
+  run.R.platform().openedLinks.clear();
+
+  ASSERT_TRUE(run.toMap());
+  ASSERT_TRUE(run.playEpisode(3));
+  ASSERT_TRUE(finishFixtureEpisode());
+  run.h->advanceMs(3100);
+  for (const char* tile : {"root.joc1", "root.joc2"}) ASSERT_TRUE(run.h->tap(tile)) << tile;
+  EXPECT_EQ(run.R.platform().openedLinks, panelLinks);
+}
+
 TEST(HubScreens, MusicToggleAndOverlayPictureKeepTheirStateAcrossScreens) {
   HubRun run;
   ASSERT_TRUE(run.bootToTitle());
