@@ -34,12 +34,16 @@ const char* kUsage =
     "  --headless            run without a window, on the virtual clock\n"
     "  --frames N            run N ticks (headless: after the script, if any) and stop\n"
     "  --script FILE         headless: run a harness script (docs/harness-script.md)\n"
-    "  --screenshot FILE     write the last frame as PNG\n"
+    "  --screenshot FILE     write the last frame as PNG (headless: at the end, after one tick\n"
+    "                        at least; in the window: when it closes)\n"
     "  --seed N              seed of the random source (default 1)\n"
-    "  --data-dir DIR        folder of the saved game (default: the per-user data folder)\n"
-    "  --trace FILE          also write the debug trace to FILE\n"
+    "  --data-dir DIR        folder of the saved game (default: the per-user data folder,\n"
+    "                        $XDG_DATA_HOME/zorelle or ~/.local/share/zorelle)\n"
+    "  --trace FILE          write the whole debug trace to FILE (the console shows only\n"
+    "                        the runtime's own lines, each once)\n"
     "  --services KIND       unsupported | simulated | default\n"
-    "  --promo-server URL    promotion server base address (development)\n"
+    "  --promo-server URL    promotion server base address (default: none, packaged\n"
+    "                        promotions only; python3 tests/promo_server.py serves one)\n"
     "  --assets DIR          assets folder (default: the source tree's assets/)\n"
     "  --module NAME         boot another registered root module (default: root)\n"
     "  --help                this text\n";
@@ -182,6 +186,8 @@ int runHeadless(rt::Runtime& runtime, const Options& o) {
     if (runtime.exitRequested()) break;  // the game asked to leave: the run ends here
   }
   h.ticks(o.frames);
+  // A screenshot shows a drawn frame: without any tick so far, one runs first.
+  if (!o.screenshot.empty() && runtime.tickCount() == 0 && !runtime.exitRequested()) h.ticks(1);
 
   int code = kOk;
   if (!o.screenshot.empty()) {

@@ -249,6 +249,7 @@ struct NetState {
   std::weak_ptr<Scope> boundRoot;
   std::shared_ptr<ScriptedNetwork> scripted;
   std::unique_ptr<Worker> worker;
+  bool saidNoServer = false;  // the console has been told there is no promotion server
 };
 
 NetState& net() {
@@ -270,6 +271,7 @@ void bindToRuntime() {
     st.worker.reset();
     st.scripted.reset();
     st.boundRoot.reset();
+    st.saidNoServer = false;
   });
 }
 
@@ -368,8 +370,15 @@ void Download::load(const std::string& address) {
   }
 
   if (!Network::isWebAddress(address) && Network::serverBase().empty()) {
+    // Nothing to ask: the download fails as offline, without a transfer, so the packaged
+    // fallbacks run.
     address_ = address;
-    R().post([deliver] { deliver(false, "no promotion server is set"); });
+    bindToRuntime();
+    if (!net().saidNoServer) {
+      net().saidNoServer = true;
+      trace("[runtime] no promotion server: packaged promotions only");
+    }
+    R().post([deliver] { deliver(false, kNoServer); });
     return;
   }
   address_ = Network::isWebAddress(address) ? address : Network::serverAddress(address);

@@ -10,7 +10,8 @@
 // Every download ends exactly once, on a later tick than the call that started it: "complete"
 // (event text = the body) or "ioError" (event text = the reason). It fails on a transport
 // error, an HTTP status outside 200-299, a body above kMaxBody bytes, or no completion within
-// kDeadlineMs of game time. The pending download belongs to the scope current at load():
+// kDeadlineMs of game time. With no promotion server set, a server path fails with kNoServer
+// without a transfer (the console is told once). The pending download belongs to the scope current at load():
 // cancelling that scope drops it (the worker may finish; its result is ignored).
 #pragma once
 #include <cstdint>
@@ -83,6 +84,8 @@ class Download : public EventSource, public std::enable_shared_from_this<Downloa
   static constexpr double kDeadlineMs = 20000;
   // Real-time limit handed to libcurl; the game-time deadline normally comes first.
   static constexpr long kTransferTimeoutMs = 25000;
+  // The failure of a server path while no promotion server is set.
+  static constexpr const char* kNoServer = "no promotion server";
 
   Download();
   ~Download() override;

@@ -34,7 +34,7 @@ bool moduleRegistered(const std::string& name) {
 }
 
 std::string Modules::normalise(const std::string& name) {
-  const std::string ext = ".swf";
+  const std::string ext = ".zmod";
   if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
     return name.substr(0, name.size() - ext.size());
   return name;

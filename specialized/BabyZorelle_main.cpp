@@ -17,9 +17,9 @@ using toolkit::whileAlive;
 
 namespace {
 
-const std::array<const char*, 3> kDefaultFiles = {"Princess Zorelle Castle Escape.swf",
-                                                  "Princess Zorelle Gold Mine.swf",
-                                                  "Princess Zorelle School Escape.swf"};
+const std::array<const char*, 3> kDefaultFiles = {"Princess Zorelle Castle Escape.zmod",
+                                                  "Princess Zorelle Gold Mine.zmod",
+                                                  "Princess Zorelle School Escape.zmod"};
 
 std::array<std::string, 3>& files() {
   static std::array<std::string, 3> f = {kDefaultFiles[0], kDefaultFiles[1], kDefaultFiles[2]};
@@ -90,6 +90,8 @@ void BabyZorelle_main::episodePressed(rt::Event& e) {
   auto root = hubRoot();
   if (!root) return;
   root->gotoAndStop(4);
+  // The "Here we go!" card shows the chosen episode while its module loads.
+  if (auto card = rootChild("loadingCard")) card->gotoAndStop(episode);
   backButton_ = std::make_unique<ButtonClass>(rootChild("btn_back"), whileAlive(this, &BabyZorelle_main::backPressed));
   container_ = std::make_shared<rt::Clip>();
   container_->setName("episode");
@@ -111,7 +113,7 @@ void BabyZorelle_main::episodeArrived() {
     episodeFailed("the episode has no content or the hub no mcLoad");
     return;
   }
-  // Named so that scripts reach the episode: root.hub.main.mcLoad.episode.content.
+  // Named so that scripts reach the episode: root.mcLoad.episode.content.
   content_->setName("content");
   container_->addChild(content_);
   load->addChild(container_);

@@ -1,10 +1,24 @@
 #!/usr/bin/env python3
-"""A small promotion server for the download tests (standard library only).
+"""A small local promotion server for trying the game's promotions and for the download tests
+(standard library only).
 
-Usage: promo_server.py [ROOT]   (ROOT defaults to tests/fixtures/promo_server)
+Try the promotions by hand:
 
-Listens on 127.0.0.1 with a port the system picks and prints that port as the first line on
-stdout. Serves the files under ROOT, plus a few misbehaving addresses:
+  python3 tests/promo_server.py                  # prints http://127.0.0.1:PORT/, Ctrl+C stops it
+  build/zorelle --promo-server http://127.0.0.1:PORT/
+
+It serves the files under ROOT (default: tests/fixtures/promo_server, which holds the exit list,
+the more-games list and their pictures under zorelle/). Point the game at one of these base
+addresses instead to see how it copes with a server that misbehaves:
+
+  http://127.0.0.1:PORT/_status/404/   every file answers 404 (any CODE works: _status/500/ ...)
+  http://127.0.0.1:PORT/_junk/         every file is junk: neither XML nor a picture
+  http://127.0.0.1:PORT/_slow/         every file arrives in small pieces (in about 0.2 s)
+
+and with --picture-delay 6 every picture arrives 6 s late (the promotion overlay gives up after
+5 s). Each request is logged on stderr.
+
+Test addresses (used by the download tests):
 
   /_status/CODE        answers with that HTTP status
   /_never              reads the request and never answers (the connection stays open)
@@ -16,17 +30,21 @@ stdout. Serves the files under ROOT, plus a few misbehaving addresses:
   /_redirect/PATH      302 to /PATH
   /_redirect_file      302 to a file: address (a client must not follow it)
 
-It exits when its stdin reaches end of file (the test process went away) or on SIGTERM.
+With --port-only (what the tests pass) it prints only the port as the first line on stdout, logs
+nothing and exits when its stdin reaches end of file (the test process went away) or on SIGTERM.
 """
+import argparse
 import http.server
 import os
+import signal
 import sys
 import threading
 import time
 
-ROOT = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
-                       os.path.join(os.path.dirname(__file__), "fixtures", "promo_server"))
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "promo_server")
 HOLD = threading.Event()  # never set: held answers wait for the process to end
+PICTURE_DELAY = 0.0       # seconds every picture from ROOT waits before it is sent
+LOG = False               # log each request on stderr
 
 
 def content_type(path):
@@ -40,8 +58,13 @@ def content_type(path):
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
-    def log_message(self, fmt, *args):  # quiet
-        pass
+    def log_message(self, fmt, *args):
+        pass  # requests are logged once they are answered (log_request)
+
+    def log_request(self, code="-", size="-"):
+        if LOG:
+            sys.stderr.write("%s %s %s\n" % (self.command, self.path, code))
+            sys.stderr.flush()
 
     def start_file(self, p, prefix):
         """Sends the headers of the file behind the prefix and returns its bytes (None: 404 sent)."""
@@ -82,11 +105,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def route(self, p):
         if p.startswith("/_status/"):
-            code = int(p[len("/_status/"):] or "500")
-            self.send_plain(code, b"status page\n")
+            code = p[len("/_status/"):].split("/", 1)[0]
+            self.send_plain(int(code) if code.isdigit() else 500, b"status page\n")
         elif p == "/_never":
             HOLD.wait()
-        elif p == "/_junk":
+        elif p == "/_junk" or p.startswith("/_junk/"):
             self.send_plain(200, b"\x00\x01<<not xml &&& \xff\xfe at all", "text/xml")
         elif p == "/_huge":
             size = 5 * 1024 * 1024
@@ -137,6 +160,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = self.file_bytes(p)
             if body is None:
                 return self.send_plain(404, b"missing\n")
+            if PICTURE_DELAY > 0 and p.endswith(".png"):
+                time.sleep(PICTURE_DELAY)
             self.send_plain(200, body, content_type(p))
 
 
@@ -157,11 +182,46 @@ class Server(http.server.ThreadingHTTPServer):
         pass  # clients that give up (resets, aborted bodies) are part of the tests
 
 
-def main():
-    server = Server(("127.0.0.1", 0), Handler)
-    print(server.server_address[1], flush=True)
-    threading.Thread(target=watch_stdin, daemon=True).start()
-    server.serve_forever()
+def parse_args(argv):
+    parser = argparse.ArgumentParser(
+        prog="promo_server.py", description=__doc__,
+        formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("root", nargs="?", default=ROOT,
+                        help="folder to serve (default: tests/fixtures/promo_server)")
+    parser.add_argument("--port", type=int, default=0,
+                        help="port on 127.0.0.1 (default: a free one the system picks)")
+    parser.add_argument("--picture-delay", type=float, default=0.0, metavar="SECONDS",
+                        help="hold every picture (.png) this long before sending it")
+    parser.add_argument("--port-only", action="store_true",
+                        help="for tests: print only the port, log nothing, exit when stdin closes")
+    return parser.parse_args(argv)
+
+
+def main(argv=None):
+    global ROOT, PICTURE_DELAY, LOG
+    args = parse_args(sys.argv[1:] if argv is None else argv)
+    ROOT = os.path.abspath(args.root)
+    PICTURE_DELAY = max(0.0, args.picture_delay)
+    LOG = not args.port_only
+    if not os.path.isdir(ROOT):
+        sys.exit("promo_server.py: %s is not a folder" % ROOT)
+    try:
+        server = Server(("127.0.0.1", args.port), Handler)
+    except OSError as e:
+        sys.exit("promo_server.py: cannot listen on port %d: %s" % (args.port, e.strerror))
+    port = server.server_address[1]
+    if args.port_only:
+        print(port, flush=True)
+        threading.Thread(target=watch_stdin, daemon=True).start()
+    else:
+        print("http://127.0.0.1:%d/" % port, flush=True)
+        sys.stderr.write("serving %s (Ctrl+C stops)\n" % ROOT)
+        sys.stderr.flush()
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
 
 
 if __name__ == "__main__":

@@ -90,4 +90,50 @@ TEST_F(CommandLineTest, BackKeyEndsTheRunCleanlyWithTheStoreWritten) {
 #endif
 }
 
+std::string fileText(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// The whole game in the default build: no promotion server, so every promotion comes from the
+// package at once, and the console says so once; everything else is in the trace file.
+TEST_F(CommandLineTest, TheGameStartsOfflineWithAQuietConsoleAndTheWholeTraceInItsFile) {
+  std::string err;
+  const fs::path traceFile = dir / "trace.txt";
+  // The promotion overlay's picture fails at once: the title comes without the 5 s wait.
+  ASSERT_EQ(run("--headless --data-dir \"" + (dir / "data").string() + "\" --trace \"" + traceFile.string() +
+                    "\" --script \"" + script("until frame root.hub.main 2 200\nticks 30\n") + "\"",
+                &err),
+            0)
+      << err;
+  std::istringstream lines(err);
+  int noServer = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.rfind("[runtime] ", 0), 0u) << "on the console: " << line;
+    noServer += line == "[runtime] no promotion server: packaged promotions only";
+  }
+  EXPECT_EQ(noServer, 1) << err;
+  const std::string trace = fileText(traceFile);
+  for (const char* expected : {"[runtime] no promotion server: packaged promotions only",
+                               "[GAnalyticsEx] screen view 'home screen'",
+                               "exitAs: list zorelle/promoExit.xml failed (no promotion server), using the packaged copy",
+                               "moregamesAs: tile pictures from the server failed, using the packaged ones"})
+    EXPECT_NE(trace.find(expected), std::string::npos) << expected << "\n" << trace;
+}
+
+TEST_F(CommandLineTest, AScreenshotWithoutFramesShowsTheFirstTick) {
+#ifndef ZORELLE_BINARY_HAS_FIXTURE
+  GTEST_SKIP() << "zorelle was built without the fixture module";
+#else
+  std::string err;
+  ASSERT_EQ(run(fixture() + " --screenshot \"" + (dir / "shot.png").string() + "\"", &err), 0) << err;
+  ASSERT_EQ(run(fixture() + " --frames 1 --screenshot \"" + (dir / "tick.png").string() + "\"", &err), 0) << err;
+  const std::string shot = fileText(dir / "shot.png");
+  EXPECT_FALSE(shot.empty());
+  EXPECT_EQ(shot, fileText(dir / "tick.png"));
+#endif
+}
+
 }  // namespace

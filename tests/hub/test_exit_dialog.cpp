@@ -168,9 +168,9 @@ TEST_F(ExitDialog, TileFallbacksTable) {
       EXPECT_EQ(width, want == 's' ? 20 : want == 'p' ? 140 : 0) << "tile " << i + 1;
     }
     const std::string one = c.serverLinks ? "market://details?id=com.server.one"
-                                          : "market://details?id=air.com.example.piratepup";
+                                          : "market://details?id=com.example.piratepup";
     const std::string two = c.serverLinks ? "market://details?id=com.server.two"
-                                          : "market://details?id=air.com.example.dinobakery";
+                                          : "market://details?id=com.example.dinobakery";
     EXPECT_EQ(openedAfterTap(1), one);
     EXPECT_EQ(openedAfterTap(2), two);
     EXPECT_EQ(dialog().tiles().listSource(), c.serverLinks ? "server" : "package");
@@ -214,7 +214,7 @@ TEST_F(ExitDialog, EveryKindOfFailedDownloadEndsInThePackagedCopies) {
     EXPECT_EQ(dialog().tiles().packagedPictures(), c.packagedPictures);
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(topPictureWidth(n), c.packagedPictures ? 140 : 20) << n;
     EXPECT_EQ(openedAfterTap(2), c.serverLinks ? "market://details?id=com.server.two"
-                                               : "market://details?id=air.com.example.dinobakery");
+                                               : "market://details?id=com.example.dinobakery");
   }
 }
 
@@ -236,7 +236,7 @@ TEST_F(ExitDialog, AnUnreadableServerListFallsBackToThePackagedOne) {
            test_support::FakeOutcome::ok("<html><body>Please log in to the hotel wifi</body></html>"));
   load();
   EXPECT_EQ(dialog().tiles().listSource(), "package");
-  EXPECT_EQ(openedAfterTap(3), "market://details?id=air.com.example.spacekitty");
+  EXPECT_EQ(openedAfterTap(3), "market://details?id=com.example.spacekitty");
 }
 
 TEST_F(ExitDialog, ATapBeforeAnyListDoesNothingAndDoesNotDisturbALaterOne) {
@@ -264,7 +264,7 @@ TEST_F(ExitDialog, OnlyStoreLinksFromTheListAreOpened) {
     SCOPED_TRACE(link);
     EXPECT_FALSE(PromoList::isStoreLink(link));
   }
-  EXPECT_TRUE(PromoList::isStoreLink("market://details?id=air.com.example_game.v2"));
+  EXPECT_TRUE(PromoList::isStoreLink("market://details?id=com.example_game.v2"));
 
   serverUp();
   net->set("zorelle/promoExit.xml", test_support::FakeOutcome::ok(serverList("intent://evil#Intent;end")));
@@ -394,7 +394,7 @@ TEST(ExitDialogRealServer, TileFallbacksTable) {
       ASSERT_EQ(R.platform().openedLinks.size(), 1u);
       EXPECT_EQ(R.platform().openedLinks[0], c.serverLinks
                                                  ? "market://details?id=com.example.server.two"
-                                                 : "market://details?id=air.com.example.dinobakery");
+                                                 : "market://details?id=com.example.dinobakery");
       VarClass::resetForNewRun();
     }
     std::error_code ec;

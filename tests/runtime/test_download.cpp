@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -244,19 +245,43 @@ TEST(DownloadAddresses, ServerAddresses) {
     Runtime inner{options(base)};
     EXPECT_EQ(Network::serverAddress(rel), want);
   }
-  {
-    // Without a promotion server a server path leads nowhere: it fails on the next tick.
-    Runtime plain{options("")};
-    EXPECT_EQ(Network::serverBase(), "");
-    auto d = Download::make();
-    d->load("zorelle/a.xml");
-    plain.step();
-    EXPECT_EQ(d->state(), Download::State::Failed);
-    EXPECT_EQ(d->error(), "no promotion server is set");
-  }
   EXPECT_TRUE(Network::isWebAddress("HTTPS://x/y"));
   EXPECT_FALSE(Network::isWebAddress("file:///etc/passwd"));
   EXPECT_FALSE(Network::isWebAddress("zorelle/http://x"));
+}
+
+// Without a promotion server a server path leads nowhere: it fails on the next tick as if
+// offline, without asking the network, and the console is told so once per run.
+TEST(DownloadAddresses, WithoutAServerServerPathsFailOfflineAndTheConsoleIsToldOnce) {
+  setTraceEcho(false);
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    clearTrace();
+    Runtime plain{options("")};
+    EXPECT_EQ(Network::serverBase(), "");
+    auto network = std::make_shared<test_support::FakeNetwork>();
+    network->setDefault(test_support::FakeOutcome::ok("<data/>"));
+    Network::setScripted(network);
+    std::vector<std::shared_ptr<Download>> downloads;
+    for (const char* path : {"zorelle/a.xml", "zorelle/promo1.png", "zorelle/a.xml"}) {
+      downloads.push_back(Download::make());
+      downloads.back()->load(path);
+      EXPECT_EQ(downloads.back()->state(), Download::State::Pending) << path;
+    }
+    plain.step();
+    for (auto& d : downloads) {
+      EXPECT_EQ(d->state(), Download::State::Failed);
+      EXPECT_EQ(d->error(), "no promotion server");
+    }
+    EXPECT_TRUE(network->requests().empty());
+    const auto& lines = traceLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[runtime] no promotion server: packaged promotions only"), 1);
+    // A packaged file still arrives.
+    auto packaged = Download::make();
+    packaged->load(Download::packaged("zorelle/promoExit.xml"));
+    plain.step();
+    EXPECT_EQ(packaged->state(), Download::State::Complete);
+  }
 }
 
 TEST(DownloadAddresses, OnlyWebTransfersLeaveTheMachine) {
@@ -328,7 +353,7 @@ TEST(Xml, ReadsAPromotionList) {
   EXPECT_EQ(doc.root().name(), "data");
   EXPECT_EQ(game.path({"PROMO2", "link"}).text(), "market://details?id=com.example.server.two");
   EXPECT_EQ(game.path({"INTER", "app"}).number(), 1.0);
-  EXPECT_EQ(game.path({"INTER", "appID"}).text(), "air.com.example.other");
+  EXPECT_EQ(game.path({"INTER", "appID"}).text(), "com.example.other");
   EXPECT_FALSE(game.child("PROMO4").valid());
   EXPECT_EQ(game.path({"PROMO4", "link"}).text(), "");
   EXPECT_EQ(game.children().size(), 4u);

@@ -82,7 +82,7 @@ TEST_F(ModulesTest, ArrivesOnALaterTickWithItsContent) {
   R.stage().addChild(loader);
   int complete = 0;
   loader->addListener(ev::kComplete, this, [&](Event&) { ++complete; });
-  loader->load("busy episode.swf");  // a module extension is ignored
+  loader->load("busy episode.zmod");  // a module extension is ignored
   EXPECT_EQ(complete, 0);
   EXPECT_EQ(loader->content(), nullptr);
   R.step();

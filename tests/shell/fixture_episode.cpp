@@ -5,6 +5,7 @@
 
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
+#include "reusables/playOtherSound.h"
 #include "runtime/clip.h"
 #include "runtime/module.h"
 #include "runtime/runtime.h"
@@ -47,6 +48,11 @@ class FixtureEpisode {
     }
     if (auto fin = root->child<rt::Clip>("btnFin"))
       fin->addListener(rt::ev::kClick, this, [this](rt::Event&) { finish(); });
+    // A voice line, as a scene speaks one.
+    if (auto talk = root->child<rt::Clip>("btnTalk"))
+      talk->addListener(rt::ev::kClick, this, [this](rt::Event&) {
+        line_ = std::make_unique<playOtherSound>("line", nullptr, [] { fixtureLog().lines.push_back("line ended"); });
+      });
   }
   ~FixtureEpisode() {
     --fixtureLog().alive;
@@ -67,6 +73,7 @@ class FixtureEpisode {
   rt::ChannelRef channel_;
   rt::TimerRef once_, repeating_;
   rt::TweenRef tween_;
+  std::unique_ptr<playOtherSound> line_;
   int finished_ = 0;
 };
 

@@ -1,7 +1,8 @@
 // A stand-in episode module for the hub tests. When it boots it starts one of everything that
 // could call back after an unload: a looping sound, a one-shot and a repeating timer, a
 // per-frame handler, a tween and a wait for the advert wrapper's "closeAdMob". Everything that
-// calls back writes a line into log(). A click on its `btnFin` (or finish()) raises "finGame".
+// calls back writes a line into log(). A click on its `btnFin` (or finish()) raises "finGame";
+// a click on `btnTalk` speaks a 2 s voice line (sound "line") and logs "line ended" at its end.
 #pragma once
 #include <string>
 #include <vector>

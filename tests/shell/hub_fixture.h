@@ -126,7 +126,7 @@ class HubRun {
 
   // Episode n stands in for the fixture episode; its button is pressed and the module arrives.
   ::testing::AssertionResult playEpisode(int n) {
-    hub::BabyZorelle_main::setModuleFile(n, kFixtureEpisode + ".swf");
+    hub::BabyZorelle_main::setModuleFile(n, kFixtureEpisode + ".zmod");
     rt::Result r = h->tap("root.niv" + std::to_string(n));
     if (!r) return ::testing::AssertionFailure() << r.error;
     h->ticks(1);

@@ -35,7 +35,7 @@ TEST(HubEpisode, BackIsIgnoredBeforeArrivalAndUnloadingSilencesTheEpisode) {
   HubRun run;
   ASSERT_TRUE(run.bootToTitle());
   ASSERT_TRUE(run.toMap());
-  BabyZorelle_main::setModuleFile(1, kFixtureEpisode + ".swf");
+  BabyZorelle_main::setModuleFile(1, kFixtureEpisode + ".zmod");
   // The episode button and then the back button, pressed in the same tick: the back press comes
   // before the module has arrived.
   rt::Point niv1 = centreOf(run, "root.niv1");
@@ -117,7 +117,7 @@ TEST(HubEpisode, AModuleThatCannotBeLoadedReturnsToTheMap) {
   HubRun run;
   ASSERT_TRUE(run.bootToTitle());
   ASSERT_TRUE(run.toMap());
-  BabyZorelle_main::setModuleFile(2, "Princess Zorelle Nowhere.swf");
+  BabyZorelle_main::setModuleFile(2, "Princess Zorelle Nowhere.zmod");
   const int maps = run.controllers<BabyZorelle_main>();
   ASSERT_TRUE(run.h->tap("root.niv2"));
   run.h->ticks(1);
@@ -234,6 +234,28 @@ TEST(HubFinal, ButtonsWaitForBothFadesAndReplayRunsOnce) {
   EXPECT_EQ(run.controllers<BabyZorelle_main>(), maps + 1);
 }
 
+// The final screen's two tiles show the first two games of the more-games panel, and open
+// the same store pages as that panel's tiles do.
+TEST(HubFinal, EachStoreTileOpensThePageOfTheGameItShows) {
+  HubRun run;
+  ASSERT_TRUE(run.bootToTitle());
+  ASSERT_TRUE(run.h->tap("root.btn_more"));
+  run.h->advanceMs(200);  // the packaged list has been read
+  for (const char* tile : {"root.moregames.panel.joc1", "root.moregames.panel.joc2"})
+    ASSERT_TRUE(run.h->tap(tile)) << tile;
+  ASSERT_TRUE(run.h->tap("root.moregames.panel.bt_exit"));
+  const auto panelLinks = run.R.platform().openedLinks;
+  ASSERT_EQ(panelLinks.size(), 2u);
+  run.R.platform().openedLinks.clear();
+
+  ASSERT_TRUE(run.toMap());
+  ASSERT_TRUE(run.playEpisode(3));
+  ASSERT_TRUE(finishFixtureEpisode());
+  run.h->advanceMs(3100);
+  for (const char* tile : {"root.joc1", "root.joc2"}) ASSERT_TRUE(run.h->tap(tile)) << tile;
+  EXPECT_EQ(run.R.platform().openedLinks, panelLinks);
+}
+
 TEST(HubScreens, MusicToggleAndOverlayPictureKeepTheirStateAcrossScreens) {
   HubRun run;
   ASSERT_TRUE(run.bootToTitle());
@@ -246,8 +268,12 @@ TEST(HubScreens, MusicToggleAndOverlayPictureKeepTheirStateAcrossScreens) {
   // A whole play-through and back to the title.
   ASSERT_TRUE(run.toMap());
   ASSERT_TRUE(run.playEpisode(3));
-  // A running episode covers the toggle.
-  EXPECT_NE(run.R.input().hitTarget(756, 44), toggle);
+  // The toggle stays above a running episode: it switches the music there too.
+  EXPECT_EQ(run.R.input().hitTarget(756, 44), toggle);
+  ASSERT_TRUE(run.h->tap("root.btn_sound"));
+  EXPECT_EQ(VarClass::_vol, 1);
+  ASSERT_TRUE(run.h->tap("root.btn_sound"));
+  EXPECT_EQ(VarClass::_vol, 0);
   ASSERT_TRUE(finishFixtureEpisode());
   run.h->advanceMs(3100);
   ASSERT_TRUE(run.h->tap("root.btn_replay"));
@@ -265,6 +291,39 @@ TEST(HubScreens, MusicToggleAndOverlayPictureKeepTheirStateAcrossScreens) {
   rt::Point p = centreOf(run, "root.mcPeste");
   EXPECT_NE(run.R.input().hitTarget(p.x, p.y), peste);
   ASSERT_TRUE(run.toMap());
+}
+
+// The last volume the episode's voice line was given, or its start volume.
+double lineVolume(const test_support::RecordingAudioBackend& rec) {
+  auto plays = rec.playsOf("line");
+  if (plays.empty()) return -1;
+  double v = plays.back().volume;
+  for (const auto& c : rec.volumes)
+    if (c.id == plays.back().id) v = c.volume;
+  return v;
+}
+
+TEST(HubScreens, TheToggleMutesAVoiceLineOfARunningEpisodeAtOnce) {
+  HubRun run;
+  ASSERT_TRUE(run.bootToTitle());
+  ASSERT_TRUE(run.toMap());
+  ASSERT_TRUE(run.playEpisode(1));
+  auto& rec = test_support::recorder(run.R.sound());
+  ASSERT_TRUE(run.h->tap("root.mcLoad.episode.content.btnTalk")) << run.h->lastError();
+  ASSERT_EQ(rec.playsOf("line").size(), 1u);
+  EXPECT_EQ(lineVolume(rec), 1);
+  const auto beep = rec.playsOf("beep").at(0).id;
+  // Pressed while the line plays, through the episode drawn under it.
+  ASSERT_TRUE(run.h->tap("root.btn_sound")) << run.h->lastError();
+  EXPECT_EQ(run.h->frame("root.btn_sound"), 2);
+  EXPECT_EQ(lineVolume(rec), 0);
+  ASSERT_TRUE(run.h->tap("root.btn_sound"));
+  EXPECT_EQ(lineVolume(rec), 1);
+  // The episode's effect keeps the volume it started with; the line still ends on time.
+  for (const auto& c : rec.volumes) EXPECT_NE(c.id, beep);
+  EXPECT_FALSE(logHas("line ended"));
+  run.h->advanceMs(2000);
+  EXPECT_TRUE(logHas("line ended"));
 }
 
 TEST(HubScreens, PanelsHideTheBannerAndCoverTheScreen) {
@@ -352,7 +411,7 @@ TEST(HubApp, TheWholeApplicationReachesTheTitleMapAndAnEpisode) {
   EXPECT_TRUE(hub->onStage());
   tapNode(run, hub->getChildByName("btn_playGame"));
   ASSERT_EQ(hub->currentFrame(), 3);
-  BabyZorelle_main::setModuleFile(1, kFixtureEpisode + ".swf");
+  BabyZorelle_main::setModuleFile(1, kFixtureEpisode + ".zmod");
   tapNode(run, hub->getChildByName("niv1"));
   run.h->ticks(1);
   ASSERT_EQ(hub->currentFrame(), 4);

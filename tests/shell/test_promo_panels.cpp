@@ -54,8 +54,8 @@ const char* kHubLibrary = R"({
   }
 })";
 
-std::string exitList(const std::string& app, const std::string& appID = "air.com.example.other",
-                     const std::string& link = "market://details?id=air.com.example.other") {
+std::string exitList(const std::string& app, const std::string& appID = "com.example.other",
+                     const std::string& link = "market://details?id=com.example.other") {
   return "<data><GAME><PROMO1><link>market://details?id=p.one</link></PROMO1><INTER>"
          "<link>" + link + "</link>" + (app.empty() ? "" : "<app>" + app + "</app>") +
          "<appID>" + appID + "</appID></INTER></GAME></data>";
@@ -170,14 +170,14 @@ TEST_F(PromoPanels, VerifyAppIdAnswersByTheListsAppId) {
   for (bool own : {false, true}) {
     SCOPED_TRACE(own ? "promotes this game" : "promotes another game");
     net->set("zorelle/promoExit.xml",
-             test_support::FakeOutcome::ok(exitList("1", own ? VarClass::_appID = "air.com.example.zorelle"
-                                                   : "air.com.example.other")));
+             test_support::FakeOutcome::ok(exitList("1", own ? VarClass::_appID = "com.example.zorelle"
+                                                   : "com.example.other")));
     net->set("zorelle/interstitiala.png", test_support::FakeOutcome::ok(picture));
     mcInter->removeAllChildren();
     makeOverlay();
     h.ticks(3);
     EXPECT_EQ(overlay->decision(), interstitialaAs::Decision::True);
-    EXPECT_EQ(overlay->verifyAppID("air.com.example.zorelle"), !own);
+    EXPECT_EQ(overlay->verifyAppID("com.example.zorelle"), !own);
   }
 }
 
@@ -198,7 +198,7 @@ TEST_F(PromoPanels, ShownOverlayOpensItsLinkAndClosesOnce) {
 
   ASSERT_TRUE(h.tap("hub.mcInter.inter.mc")) << h.lastError();
   ASSERT_EQ(R.platform().openedLinks.size(), 1u);
-  EXPECT_EQ(R.platform().openedLinks[0], "market://details?id=air.com.example.other");
+  EXPECT_EQ(R.platform().openedLinks[0], "market://details?id=com.example.other");
 
   ASSERT_TRUE(h.tap("hub.mcInter.inter.bt_exit")) << h.lastError();
   ASSERT_TRUE(h.tap("hub.mcInter.inter.bt_exit")) << h.lastError();
@@ -296,8 +296,8 @@ TEST_F(MoreGames, NoNetworkGivesThePackagedListAndPictures) {
   h.ticks(4);
   EXPECT_TRUE(panel->tiles()->packagedPictures());
   EXPECT_EQ(panel->tiles()->listSource(), "package");
-  EXPECT_EQ(tapTile(1), "market://details?id=air.com.example.piratepup");
-  EXPECT_EQ(tapTile(3), "market://details?id=air.com.example.spacekitty");
+  EXPECT_EQ(tapTile(1), "market://details?id=com.example.piratepup");
+  EXPECT_EQ(tapTile(3), "market://details?id=com.example.spacekitty");
   auto c = h.centre("hub.moregames.panel.joc2");
   h.moveTo(c->x, c->y);
   screenshot("moregames.png");

@@ -37,6 +37,9 @@ struct TestHub {
 };
 
 const std::string kHub = "shell test hub";
+// A point in the stand-in's play zone that the shown dialog covers with its panel, away from
+// the dialog's own buttons and tiles.
+constexpr double kPlayX = 170, kPlayY = 335;
 
 class ShellRoot : public test_support::FreshRun {
  protected:
@@ -117,14 +120,14 @@ TEST_F(ShellRoot, BackKeyAsksNuResumesAndTheSameDialogComesBack) {
   EXPECT_FALSE(R.exitRequested());
   expectAsking();
   // Nothing under the dialog can be pressed.
-  tapAt(230, 335);
+  tapAt(kPlayX, kPlayY);
   EXPECT_EQ(gHubClicks, 0);
 
   ASSERT_TRUE(h.tap("shellRoot.exitHolder.dialog.bt_nu")) << h.lastError();
   expectPlaying();
   EXPECT_EQ(VarClass::_vol, 0);
   // With the dialog gone the hub takes taps again.
-  tapAt(230, 335);
+  tapAt(kPlayX, kPlayY);
   EXPECT_EQ(gHubClicks, 1);
 
   size_t requests = net->requests().size();
@@ -189,7 +192,7 @@ TEST_F(ShellRoot, AMissingDialogIsTracedAndTheBackKeyNeitherMutesNorLeaves) {
   EXPECT_FALSE(R.exitRequested());
   expectPlaying();
   // The game goes on under it.
-  tapAt(230, 335);
+  tapAt(kPlayX, kPlayY);
   EXPECT_EQ(gHubClicks, 1);
 }
 

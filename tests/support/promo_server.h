@@ -56,7 +56,8 @@ class PromoServerProcess {
     for (int fd : {out[0], out[1], in[0], in[1]}) posix_spawn_file_actions_addclose(&fa, fd);
     std::string script = ZORELLE_TEST_DIR "/promo_server.py";
     std::string rootArg = root;
-    std::vector<char*> argv = {python.data(), script.data(), rootArg.data(), nullptr};
+    std::string portOnly = "--port-only";  // the port alone, and gone when our end of stdin closes
+    std::vector<char*> argv = {python.data(), script.data(), portOnly.data(), rootArg.data(), nullptr};
     const int rc = posix_spawn(&pid_, python.c_str(), &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
     close(out[1]);

@@ -22,10 +22,15 @@ inline std::string makeTempDir(const std::string& tag) {
   return d ? std::string(d) : std::string("/tmp");
 }
 
+// A promotion server address for the game's tests: the default build has none, and the tests
+// answer its files on the fake network (down unless a test says otherwise).
+inline constexpr const char* kTestPromoServer = "http://promo.test/";
+
 // The game's runtime options with the store in `dir`.
 inline rt::RuntimeOptions optionsFor(const std::string& dir) {
   rt::RuntimeOptions o = toolkit::gameOptions();
   o.dataDir = dir;
+  o.promoServer = kTestPromoServer;
   return o;
 }
 

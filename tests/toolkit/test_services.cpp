@@ -448,7 +448,7 @@ struct LinkTest : ::testing::Test {
   LinkTest() {
     setTraceEcho(false), clearTrace();
     URLList::setIsAndroid(false);
-    URLList::setLoaderInfo(URLList::LoaderInfo{"http://games.example.org/zorelle/main.swf"});
+    URLList::setLoaderInfo(URLList::LoaderInfo{"http://games.example.org/zorelle/main.zmod"});
   }
   ~LinkTest() override {
     URLList::setIsAndroid(false);
