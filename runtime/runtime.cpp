@@ -105,6 +105,11 @@ bool Runtime::hasEnterFrame(const ListenerKey& key) const {
   return false;
 }
 
+void Runtime::reportBroken(const std::string& reason) {
+  trace("[runtime] broken: " + reason);
+  if (broken_.empty()) broken_ = reason.empty() ? std::string("a packaged module is broken") : reason;
+}
+
 void Runtime::setActive(bool active) {
   if (active == active_) return;
   active_ = active;

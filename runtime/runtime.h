@@ -34,6 +34,9 @@ struct RuntimeOptions {
   std::string dataDir;    // store folder; empty = the per-user data folder of `appName`
   std::string services = "default";
   std::string promoServer;  // base address of the promotion server; empty = none
+  // A packaged module that fails to load ends the run at the end of that tick (the headless
+  // driver); otherwise the game handles the failure and plays on.
+  bool stopWhenBroken = false;
 
   std::string productName;  // the window's title
   std::string appName = "game";  // short name: the per-user data folder, the network user agent
@@ -119,12 +122,20 @@ class Runtime {
   //   and at the end, write any store that changed.
   void step();
   void run(int ticks) {
-    for (int i = 0; i < ticks && !exitRequested_; ++i) step();
+    for (int i = 0; i < ticks && !stopped(); ++i) step();
   }
 
   // Leaving the application: ends the run after the current tick (stores written first).
   void requestExit() { exitRequested_ = true; }
   bool exitRequested() const { return exitRequested_; }
+
+  // A packaged part of the game is broken: a registered module whose library, sounds or
+  // pictures do not load. The first reason is kept and traced.
+  void reportBroken(const std::string& reason);
+  const std::string& brokenReason() const { return broken_; }
+  // No further tick runs: the game asked to leave, or it is broken and `stopWhenBroken` says
+  // the run ends there.
+  bool stopped() const { return exitRequested_ || (opts_.stopWhenBroken && !broken_.empty()); }
 
   // Application lifecycle; only changes of state are notified.
   void setActive(bool active);
@@ -137,6 +148,7 @@ class Runtime {
   RuntimeOptions opts_;
   std::shared_ptr<Clock> clock_ = std::make_shared<Clock>();
   bool exitRequested_ = false;
+  std::string broken_;
   bool active_ = true;
   ScopeRef rootScope_;
   std::shared_ptr<Stage> stage_;
