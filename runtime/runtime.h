@@ -52,7 +52,8 @@ class Platform {
   virtual void setKeepAwake(bool on) { keepAwake = on; }
   virtual void setQuality(const std::string& q) { quality = q; }
   // Opens a web or store page outside the application; headless runs only record it. Only
-  // http:, https: and market: addresses are opened; anything else is refused with a trace line.
+  // http:, https: and market: addresses of at most 2,048 bytes are opened; anything else is
+  // refused with a trace line.
   virtual bool openLink(const std::string& url);
   virtual void setCursorHand(bool hand) { cursorHand = hand; }
   virtual void setPointerHidden(bool hidden) { pointerHidden = hidden; }
@@ -61,6 +62,11 @@ class Platform {
   bool cursorHand = false;
   bool pointerHidden = false;
   std::vector<std::string> openedLinks;
+
+ protected:
+  // True when `url` may be opened (linkAllowed); else a trace line says what was refused
+  // and, for a link too long, its length.
+  static bool permitLink(const std::string& url);
 };
 
 class Runtime {

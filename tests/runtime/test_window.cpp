@@ -65,10 +65,14 @@ TEST(WindowMapping, WindowPointsStretchOntoTheStage) {
 }
 
 TEST(WindowLinks, OnlyWebAndStoreAddressesAreOpened) {
+  const std::string longest = "https://example.com/?q=" + std::string(kMaxLinkBytes - 23, 'a');
+  ASSERT_EQ(longest.size(), 2048u);
   struct Case {
-    const char* url;
+    std::string url;
     bool allowed;
   } cases[] = {
+      {longest, true},
+      {longest + "a", false},  // one byte too long
       {"http://example.com/a?b=c", true},
       {"https://example.com/", true},
       {"HTTPS://EXAMPLE.COM/", true},
@@ -100,6 +104,15 @@ TEST(WindowLinks, RefusedLinkTracesAndReturnsFalse) {
   clearTrace();
   EXPECT_FALSE(p.openLink("file:///x\n[runtime] fake"));
   for (const auto& l : traceLines()) EXPECT_EQ(l.find('\n'), std::string::npos);
+  // A link too long is refused like an unsafe one, headless too, and the line says its length.
+  const std::string tooLong = "market://details?id=" + std::string(3000, 'x');
+  for (Platform* platform : {static_cast<Platform*>(&p), &R.platform()}) {
+    clearTrace();
+    EXPECT_FALSE(platform->openLink(tooLong));
+    EXPECT_TRUE(platform->openedLinks.empty());
+    EXPECT_TRUE(traceContains("[runtime] link refused: market://details?id=xxx"));
+    EXPECT_TRUE(traceContains("... (3020 bytes, at most 2048)"));
+  }
 }
 
 TEST(WindowPlatform, TakesOverTheRecordedState) {
