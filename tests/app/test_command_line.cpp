@@ -95,28 +95,44 @@ TEST_F(CommandLineTest, BackKeyEndsTheRunCleanlyWithTheStoreWritten) {
 #endif
 }
 
-// Every number of the command line has its range; out of it is a bad command line that
-// names the value, before anything runs (a window included).
-TEST_F(CommandLineTest, NumbersOutOfTheirRangesAreABadCommandLine) {
+// Every number of the command line and of a script line has its range. Out of it, a flag is
+// a bad command line (exit 2) before anything runs, a window included; a script line fails
+// (exit 1). Either way the message names the value.
+TEST_F(CommandLineTest, NumbersOutOfTheirRanges) {
   struct Case {
-    const char* args;
+    const char* args;  // after the fixture's options when `line` is given
+    const char* line;  // a script line, run after one tick
+    int code;
     const char* message;
   };
   const Case cases[] = {
-      {"--headless --frames 99999999999999999999", "--frames is 99999999999999999999, out of range 0..100000000"},
-      {"--headless --frames 100000001", "--frames is 100000001, out of range 0..100000000"},
-      {"--headless --frames -1", "--frames is -1, out of range 0..100000000"},
-      {"--frames 4294967306", "--frames is 4294967306, out of range 0..100000000"},
-      {"--headless --frames=1e3", "--frames needs a number of ticks"},
-      {"--headless --seed -1", "--seed is -1, out of range 0..4294967295"},
-      {"--headless --seed 4294967296", "--seed is 4294967296, out of range 0..4294967295"},
-      {"--headless --seed 18446744073709551617", "--seed is 18446744073709551617, out of range 0..4294967295"},
+      {"--headless --frames 99999999999999999999", nullptr, 2,
+       "zorelle: --frames is 99999999999999999999, out of range 0..100000000"},
+      {"--headless --frames 100000001", nullptr, 2, "zorelle: --frames is 100000001, out of range 0..100000000"},
+      {"--headless --frames -1", nullptr, 2, "zorelle: --frames is -1, out of range 0..100000000"},
+      {"--frames 4294967306", nullptr, 2, "zorelle: --frames is 4294967306, out of range 0..100000000"},
+      {"--headless --frames=1e3", nullptr, 2, "zorelle: --frames needs a number of ticks"},
+      {"--headless --seed -1", nullptr, 2, "zorelle: --seed is -1, out of range 0..4294967295"},
+      {"--headless --seed 4294967296", nullptr, 2, "zorelle: --seed is 4294967296, out of range 0..4294967295"},
+      {"--headless --seed 18446744073709551617", nullptr, 2,
+       "zorelle: --seed is 18446744073709551617, out of range 0..4294967295"},
+      {"", "ticks 99999999999999999999", 1, "N is 99999999999999999999, out of range 0..100000000"},
+      {"", "key 4294967297", 1, "CODE is 4294967297, out of range 0..2147483647"},
+      {"", "wait 1e308", 1, "MS is 1e308, out of range 0..1000000000"},
+      {"", "until frame root.door 5 1e400", 1, "TIMEOUT is 1e400, out of range 0..1000000000"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    std::string err;
-    EXPECT_EQ(run(c.args, &err), 2);
-    EXPECT_NE(err.find(std::string("zorelle: ") + c.message), std::string::npos) << err;
+    SCOPED_TRACE(c.line ? c.line : c.args);
+    std::string err, args = c.args;
+    if (c.line) {
+#ifndef ZORELLE_BINARY_HAS_FIXTURE
+      continue;  // zorelle was built without the fixture module
+#endif
+      args = fixture() + " --script \"" + script(std::string("ticks 1\n") + c.line + "\n") + "\"";
+    }
+    EXPECT_EQ(run(args, &err), c.code);
+    const std::string said = c.line ? std::string("script.txt: line 2: ") + c.line + ": " + c.message : c.message;
+    EXPECT_NE(err.find(said), std::string::npos) << err;
   }
   // The ends of the ranges are fine, and --help states them.
   EXPECT_EQ(run("--headless --frames 0 --seed 4294967295 --data-dir \"" + (dir / "data").string() + "\""), 0);
@@ -126,29 +142,6 @@ TEST_F(CommandLineTest, NumbersOutOfTheirRangesAreABadCommandLine) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("0..100000000"), std::string::npos) << text;
   EXPECT_NE(text.find("0..4294967295"), std::string::npos) << text;
-}
-
-TEST_F(CommandLineTest, ScriptNumbersOutOfTheirRangesFailTheirLine) {
-#ifndef ZORELLE_BINARY_HAS_FIXTURE
-  GTEST_SKIP() << "zorelle was built without the fixture module";
-#else
-  struct Case {
-    const char* line;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"ticks 99999999999999999999", "N is 99999999999999999999, out of range 0..100000000"},
-      {"key 4294967297", "CODE is 4294967297, out of range 0..2147483647"},
-      {"wait 1e308", "MS is 1e308, out of range 0..1000000000"},
-      {"until frame root.door 5 1e400", "TIMEOUT is 1e400, out of range 0..1000000000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    std::string err;
-    EXPECT_EQ(run(fixture() + " --script \"" + script(std::string("ticks 1\n") + c.line + "\n") + "\"", &err), 1);
-    EXPECT_NE(err.find(std::string("script.txt: line 2: ") + c.line + ": " + c.message), std::string::npos) << err;
-  }
-#endif
 }
 
 TEST_F(CommandLineTest, AFolderGivenAsTheScriptIsAnUnreadableScript) {

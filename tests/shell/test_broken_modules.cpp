@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,11 +63,18 @@ std::string brokenBecause(const ModuleDamage& d) {
 
 bool hubDamaged(const ModuleDamage& d) { return std::string(d.module) == "main"; }
 
-TEST(BrokenModule, TheHubShowsAMessageTheDialogLeavesTheHubPlayingAndBackLeaves) {
+// Boots the game once for every damage of the table and hands it to `check`.
+void forEveryDamage(bool stopWhenBroken, const std::function<void(BrokenRun&, const ModuleDamage&)>& check) {
   for (const ModuleDamage& d : test_support::moduleDamages()) {
     SCOPED_TRACE(std::string(d.module) + ": " + d.what);
-    BrokenRun run(d, /*stopWhenBroken=*/false);
+    BrokenRun run(d, stopWhenBroken);
     ASSERT_TRUE(run.booted());
+    check(run, d);
+  }
+}
+
+TEST(BrokenModule, TheHubShowsAMessageTheDialogLeavesTheHubPlayingAndBackLeaves) {
+  forEveryDamage(/*stopWhenBroken=*/false, [](BrokenRun& run, const ModuleDamage& d) {
     rt::Harness& h = run.h;
     h.ticks(3);  // both modules arrive in tick 1; the game plays on
     EXPECT_EQ(run.R().tickCount(), 3u);
@@ -86,14 +94,11 @@ TEST(BrokenModule, TheHubShowsAMessageTheDialogLeavesTheHubPlayingAndBackLeaves)
     EXPECT_TRUE(run.R().exitRequested());
     EXPECT_EQ(h.node("root.exitHolder"), nullptr);
     EXPECT_TRUE(rt::traceContains("Main: the back key leaves the game"));
-  }
+  });
 }
 
 TEST(BrokenModule, AHeadlessRunStopsAtTheEndOfTheFailingTick) {
-  for (const ModuleDamage& d : test_support::moduleDamages()) {
-    SCOPED_TRACE(std::string(d.module) + ": " + d.what);
-    BrokenRun run(d, /*stopWhenBroken=*/true);
-    ASSERT_TRUE(run.booted());
+  forEveryDamage(/*stopWhenBroken=*/true, [](BrokenRun& run, const ModuleDamage& d) {
     rt::Harness& h = run.h;
     h.ticks(100);
     EXPECT_EQ(run.R().tickCount(), 1u);
@@ -105,7 +110,7 @@ TEST(BrokenModule, AHeadlessRunStopsAtTheEndOfTheFailingTick) {
     r = h.runScript("until shown root.hub.main.btn_playGame 5000");
     EXPECT_NE(r.error.find(": the game is broken: " + brokenBecause(d)), std::string::npos) << r.error;
     EXPECT_EQ(run.R().tickCount(), 1u);
-  }
+  });
 }
 
 // The same in the real window under a private X server: what the player sees, and the back
