@@ -4,10 +4,15 @@
 //
 // Exit codes: 0 the run ended normally (also when the game asked to exit), 1 a script step
 // failed, a screenshot could not be written or no window could be opened, 2 bad command line
-// or the module could not be booted (not registered, library error).
+// (a number out of its range included), an unreadable script, the module could not be booted
+// (not registered, library error), or a packaged module the game loads later is broken
+// (headless: the run stops at the end of that tick).
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,6 +21,7 @@
 
 #include "reusables/GameSettings.h"
 #include "runtime/harness.h"
+#include "runtime/harness_script.h"
 #include "runtime/module.h"
 #include "runtime/runtime.h"
 #include "runtime/store.h"
@@ -32,11 +38,12 @@ const char* kUsage =
     "usage: zorelle [options]\n"
     "\n"
     "  --headless            run without a window, on the virtual clock\n"
-    "  --frames N            run N ticks (headless: after the script, if any) and stop\n"
+    "  --frames N            run N ticks, 0..100000000 (headless: after the script, if any;\n"
+    "                        in the window 0, the default, runs until it is closed) and stop\n"
     "  --script FILE         headless: run a harness script (docs/harness-script.md)\n"
     "  --screenshot FILE     write the last frame as PNG (headless: at the end, after one tick\n"
     "                        at least; in the window: when it closes)\n"
-    "  --seed N              seed of the random source (default 1)\n"
+    "  --seed N              seed of the random source, 0..4294967295 (default 1)\n"
     "  --data-dir DIR        folder of the saved game (default: the per-user data folder,\n"
     "                        $XDG_DATA_HOME/zorelle or ~/.local/share/zorelle)\n"
     "  --trace FILE          write the whole debug trace to FILE (the console shows only\n"
@@ -64,13 +71,15 @@ int usageError(const std::string& message) {
   return kBadSetup;
 }
 
-bool parseCount(const std::string& s, int64_t* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  long long v = std::strtoll(s.c_str(), &end, 10);
-  if (*end != '\0' || v < 0) return false;
+// A whole number 0..max given to `flag` (`needs` says what it is) into *out; returns what
+// is wrong with it, or "".
+std::string parseCount(const std::string& flag, const std::string& needs, const std::string& s,
+                       double max, int64_t* out) {
+  int64_t v = 0;
+  if (!rt::script::parseInt(s, &v)) return flag + " needs " + needs;
+  if (v < 0 || static_cast<double>(v) > max) return rt::script::outOfRange(flag, s, 0, max);
   *out = v;
-  return true;
+  return "";
 }
 
 // Fills `o` from the command line; returns an error text, or "" when it is fine.
@@ -99,10 +108,14 @@ std::string parseArgs(int argc, char** argv, Options& o) {
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--frames") {
-      if (!take(&v) || !parseCount(v, &o.frames)) return "--frames needs a number of ticks";
+      if (!take(&v)) v.clear();
+      std::string wrong = parseCount(a, "a number of ticks", v, rt::script::kMaxTicks, &o.frames);
+      if (!wrong.empty()) return wrong;
     } else if (a == "--seed") {
       int64_t s = 0;
-      if (!take(&v) || !parseCount(v, &s)) return "--seed needs a number";
+      if (!take(&v)) v.clear();
+      std::string wrong = parseCount(a, "a number", v, rt::script::kMaxSeed, &s);
+      if (!wrong.empty()) return wrong;
       o.runtime.seed = static_cast<uint64_t>(s);
     } else if (a == "--script") {
       if (!take(&o.script)) return "--script needs a file";
@@ -152,19 +165,44 @@ int bootModule(rt::Harness& h, const Options& o) {
   return kOk;
 }
 
+// The script's text, or why it cannot be read.
+bool readScript(const std::string& file, std::string* text, std::string* why) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    *why = "it is a folder";
+    return false;
+  }
+  std::ifstream f(file, std::ios::binary);
+  std::ostringstream ss;
+  if (f) ss << f.rdbuf();
+  if (!f || f.bad()) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  *text = ss.str();
+  return true;
+}
+
+// A broken packaged module stopped the run: say why (the screenshot asked for still shows
+// what the game showed then) and end it as a bad set-up.
+int brokenEnd(rt::Runtime& runtime, rt::Harness& h, const Options& o) {
+  std::cerr << "zorelle: " << runtime.brokenReason() << "\n";
+  if (!o.screenshot.empty()) h.screenshot(o.screenshot);
+  runtime.stores().flushAll();
+  return kBadSetup;
+}
+
 int runHeadless(rt::Runtime& runtime, const Options& o) {
   rt::Harness h;
 
   std::vector<rt::ScriptStep> steps;
   if (!o.script.empty()) {
-    std::ifstream f(o.script, std::ios::binary);
-    if (!f) {
-      std::cerr << "zorelle: cannot read the script " << o.script << "\n";
+    std::string text, why;
+    if (!readScript(o.script, &text, &why)) {
+      std::cerr << "zorelle: cannot read the script " << o.script << ": " << why << "\n";
       return kBadSetup;
     }
-    std::ostringstream text;
-    text << f.rdbuf();
-    rt::Result parsed = rt::Harness::parseScript(text.str(), &steps);
+    rt::Result parsed = rt::Harness::parseScript(text, &steps);
     if (!parsed) {
       std::cerr << "zorelle: " << o.script << ": " << parsed.error << "\n";
       return kFailed;
@@ -179,6 +217,7 @@ int runHeadless(rt::Runtime& runtime, const Options& o) {
 
   for (const auto& step : steps) {
     rt::Result r = h.runStep(step);
+    if (!runtime.brokenReason().empty()) return brokenEnd(runtime, h, o);
     if (!r) {
       std::cerr << "zorelle: " << o.script << ": line " << step.line << ": " << r.error << "\n";
       return step.args.front() == "boot" ? kBadSetup : kFailed;
@@ -188,6 +227,7 @@ int runHeadless(rt::Runtime& runtime, const Options& o) {
   h.ticks(o.frames);
   // A screenshot shows a drawn frame: without any tick so far, one runs first.
   if (!o.screenshot.empty() && runtime.tickCount() == 0 && !runtime.exitRequested()) h.ticks(1);
+  if (!runtime.brokenReason().empty()) return brokenEnd(runtime, h, o);
 
   int code = kOk;
   if (!o.screenshot.empty()) {
@@ -218,6 +258,7 @@ int main(int argc, char** argv) {
     return kBadSetup;
   }
   o.runtime.headless = o.headless;
+  o.runtime.stopWhenBroken = o.headless;
 
   rt::Runtime runtime(o.runtime);
   int code = kOk;
@@ -227,6 +268,11 @@ int main(int argc, char** argv) {
     rt::Harness boot;
     code = bootModule(boot, o);
     if (code == kOk) code = runWindowed(runtime, o);
+    // The window showed the game's own message; the launcher hears it too.
+    if (code == kOk && !runtime.brokenReason().empty()) {
+      std::cerr << "zorelle: " << runtime.brokenReason() << "\n";
+      code = kBadSetup;
+    }
   }
   return code;  // the runtime writes any unsaved store as it goes
 }

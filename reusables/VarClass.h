@@ -59,6 +59,12 @@ class LevelStore {
 
   // A key used as a number: a missing or unreadable value counts as 0.
   int number(const std::string& key) const { return getInt(key).value_or(0); }
+  // The frame a button shows for its key: the key as a number, plus 1. The top of the range
+  // stays there rather than wrapping round (a frame past the last shows the last).
+  int frameFor(const std::string& key) const {
+    const int n = number(key);
+    return n == std::numeric_limits<int>::max() ? n : n + 1;
+  }
   // A key used as a flag: a missing or unreadable value counts as false.
   bool flag(const std::string& key) const { return getBool(key).value_or(false); }
 

@@ -73,6 +73,11 @@ Result Harness::ok() { return Result::success(); }
 
 bool Harness::exited() const { return R().exitRequested(); }
 
+std::string Harness::brokenStop() const {
+  if (R().exitRequested() || !R().stopped()) return "";
+  return "the game is broken: " + R().brokenReason();
+}
+
 Result Harness::boot(const std::string& rootModule) {
   const std::string what = "boot " + rootModule;
   if (booted_ || R().modules().root()) return fail(what + ": a root module is already running");
@@ -85,7 +90,7 @@ Result Harness::boot(const std::string& rootModule) {
 }
 
 void Harness::ticks(int64_t n) {
-  for (int64_t i = 0; i < n && !R().exitRequested(); ++i) R().step();
+  for (int64_t i = 0; i < n && !R().stopped(); ++i) R().step();
 }
 
 void Harness::advanceMs(double ms) { ticks(static_cast<int64_t>(ticksCovering(ms))); }
@@ -94,7 +99,7 @@ bool Harness::runUntil(const std::function<bool()>& pred, double timeoutMs) {
   if (pred()) return true;
   const uint64_t n = ticksCovering(timeoutMs);
   for (uint64_t i = 0; i < n; ++i) {
-    if (R().exitRequested()) return false;
+    if (R().stopped()) return false;
     R().step();
     if (pred()) return true;
   }
@@ -121,11 +126,12 @@ Result Harness::waitEvent(const NodeRef& n, const std::string& type, double time
   n->removeListener(type, key);
   if (got) return ok();
   if (R().exitRequested()) return fail("the application exited before " + type + " arrived");
+  if (R().stopped()) return fail(brokenStop());
   return fail("no " + type + " within " + script::num(timeoutMs) + " ms");
 }
 
 void Harness::deliver() {
-  if (!R().exitRequested()) R().step();
+  if (!R().stopped()) R().step();
 }
 
 // ---------------------------------------------------------------- pointer input

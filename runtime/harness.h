@@ -58,7 +58,7 @@ class Harness {
   // ---- running
   // Boots the root module (its main clip on the stage, its main class built). Once a run.
   Result boot(const std::string& rootModule);
-  // Runs n ticks (fewer if the application asks to exit).
+  // Runs n ticks (fewer if the application asks to exit, or a broken module stops the run).
   void ticks(int64_t n);
   // Runs ceil(ms * 60 / 1000) ticks.
   void advanceMs(double ms);
@@ -138,6 +138,9 @@ class Harness {
 
   const std::string& lastError() const { return lastError_; }
   bool exited() const;
+  // Why no tick runs any more when a broken module stopped the run ("the game is broken:
+  // ..."), else "".
+  std::string brokenStop() const;
 
  private:
   Result fail(std::string message);

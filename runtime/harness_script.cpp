@@ -2,6 +2,7 @@
 // the table (harness_verbs.cpp) and handed to the row's handler.
 #include "runtime/harness_script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -24,11 +25,24 @@ bool parseNumber(const std::string& s, double* out) {
 
 bool parseInt(const std::string& s, int64_t* out) {
   if (s.empty()) return false;
+  const size_t digits = s[0] == '-' || s[0] == '+' ? 1 : 0;
+  const bool hex = s.compare(digits, 2, "0x") == 0 || s.compare(digits, 2, "0X") == 0;
   char* end = nullptr;
-  long long v = std::strtoll(s.c_str(), &end, 0);
+  long long v = std::strtoll(s.c_str(), &end, hex ? 16 : 10);  // beyond 64 bits: the nearest
   if (*end != '\0') return false;
   *out = v;
   return true;
+}
+
+bool tooLargeNumber(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  return *end == '\0' && std::isinf(v) && s.find_first_of("iI") == std::string::npos;
+}
+
+std::string outOfRange(const std::string& name, const std::string& given, double min, double max) {
+  return name + " is " + given + ", out of range " + num(min) + ".." + num(max);
 }
 
 bool parseBool(const std::string& s, bool* out) {
@@ -73,6 +87,18 @@ std::string inQuotes(const std::string& s) {
 
 namespace {
 
+// The name the row's usage gives its argument i ("drag PATH X Y [STEPS]": 3 is STEPS).
+std::string argName(const ScriptVerb& row, size_t i) {
+  std::istringstream in(row.usage);
+  std::vector<std::string> words;
+  for (std::string w; in >> w && w != "|";) words.push_back(w);
+  const size_t skip = static_cast<size_t>(std::count(row.name.begin(), row.name.end(), ' ')) + 1;
+  if (skip + i >= words.size()) return "the number";
+  std::string w = words[skip + i];
+  if (w.size() > 2 && w.front() == '[' && w.back() == ']') w = w.substr(1, w.size() - 2);
+  return w;
+}
+
 const ScriptVerb* findVerb(const std::string& name) {
   for (const ScriptVerb& v : scriptVerbs())
     if (v.name == name) return &v;
@@ -106,15 +132,21 @@ std::string checkArgs(const ScriptVerb& row, const ScriptStep& step, size_t firs
       case ScriptArg::Kind::Rest:
         break;
       case ScriptArg::Kind::Number:
-        if (!script::parseNumber(s, &v) || v < spec.min || v > spec.max) return wrong;
-        break;
+        if (!script::parseNumber(s, &v)) {
+          if (!script::tooLargeNumber(s)) return wrong;
+        } else if (v >= spec.min && v <= spec.max) {
+          break;
+        }
+        return script::outOfRange(argName(row, i), s, spec.min, spec.max);
       case ScriptArg::Kind::Integer: {
         bool named = false;
         for (size_t w = 0; w < spec.words.size() && w < spec.values.size(); ++w)
           if (s == spec.words[w]) v = static_cast<double>(spec.values[w]), named = true;
         if (named) break;
         int64_t k = 0;
-        if (!script::parseInt(s, &k) || k < spec.min || k > spec.max) return wrong;
+        if (!script::parseInt(s, &k)) return wrong;
+        if (static_cast<double>(k) < spec.min || static_cast<double>(k) > spec.max)
+          return script::outOfRange(argName(row, i), s, spec.min, spec.max);
         v = static_cast<double>(k);
         break;
       }
@@ -233,6 +265,7 @@ Result Harness::runStep(const ScriptStep& step) {
   if (!row) return fail(step.text + ": unknown verb \"" + a[0] + "\"");
   // Once the game has asked to leave no tick runs any more, so input and time do nothing.
   if (row->takesTime && R().exitRequested()) return fail(step.text + ": the application has exited");
+  if (row->takesTime && R().stopped()) return fail(step.text + ": " + brokenStop());
   std::vector<double> values;
   std::string wrong = checkArgs(*row, step, first, &values);
   if (!wrong.empty()) return fail(step.text + ": " + wrong);

@@ -6,7 +6,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,8 +25,8 @@ struct ScriptArg {
   };
   Kind kind = Kind::Text;
   bool optional = false;  // may be left out (only at the end)
-  double min = -std::numeric_limits<double>::infinity();
-  double max = std::numeric_limits<double>::infinity();
+  double min = 0;  // Number and Integer: the range, both ends included
+  double max = 0;
   std::vector<std::string> words;
   std::vector<int64_t> values;
   // The message when this argument is wrong (default: the row's usage).
@@ -35,14 +34,20 @@ struct ScriptArg {
 };
 
 namespace script {
-inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+// The ranges of the numbers that scripts and the command line take (docs/harness-script.md
+// and the command line's --help). Every number argument of the table states its range.
+inline constexpr double kMaxTicks = 100'000'000;   // ticks N, --frames N
+inline constexpr double kMaxMs = 1e9;              // wait MS, every TIMEOUT
+inline constexpr double kMaxSeed = 4'294'967'295;  // seed N, --seed N
+inline constexpr double kMaxInt = 2'147'483'647;   // key CODE, frame numbers
+inline constexpr double kMaxPoint = 1e6;           // stage points X, Y: -kMaxPoint..kMaxPoint
+inline constexpr double kMaxSteps = 10'000;        // drag STEPS
+inline constexpr double kMaxTilt = 16;             // tilt A, in g: -kMaxTilt..kMaxTilt
+inline constexpr double kMaxValue = 1e9;           // expect x|y|alpha VALUE: -kMaxValue..kMaxValue
+
 inline ScriptArg text() { return {}; }
-inline ScriptArg number(double min = -kNoLimit, double max = kNoLimit) {
-  return {ScriptArg::Kind::Number, false, min, max};
-}
-inline ScriptArg integer(double min = -kNoLimit, double max = kNoLimit) {
-  return {ScriptArg::Kind::Integer, false, min, max};
-}
+inline ScriptArg number(double min, double max) { return {ScriptArg::Kind::Number, false, min, max}; }
+inline ScriptArg integer(double min, double max) { return {ScriptArg::Kind::Integer, false, min, max}; }
 inline ScriptArg flag() { return {ScriptArg::Kind::Flag}; }
 inline ScriptArg word(std::vector<std::string> words) {
   ScriptArg a{ScriptArg::Kind::Word};
@@ -65,9 +70,16 @@ inline ScriptArg withProblem(ScriptArg a, std::string problem) {
   return a;
 }
 
-// Value readers shared by the language and the verbs.
+// Value readers shared by the language, the verbs and the command line. parseNumber takes a
+// finite decimal number; parseInt a whole number (decimal, or hexadecimal after 0x), one
+// beyond 64 bits read as the nearest 64-bit value, so that a range check refuses it.
 bool parseNumber(const std::string& s, double* out);
 bool parseInt(const std::string& s, int64_t* out);
+// Written as a number, but too large for one (1e400).
+bool tooLargeNumber(const std::string& s);
+// What is said of a number outside its range: "N is 99999999999999999999, out of range
+// 0..100000000".
+std::string outOfRange(const std::string& name, const std::string& given, double min, double max);
 bool parseBool(const std::string& s, bool* out);
 bool parseNumberList(const std::string& s, std::vector<double>* out);
 // A number as messages show it.

@@ -1,5 +1,6 @@
 // The verbs of the script language, one row each: name, usage, arguments, handler (see
 // harness_script.h). Arguments are checked against the row before the handler runs.
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -49,7 +50,8 @@ bool storeMatches(const Store& s, const std::string& key, const std::string& val
   }
   double v;
   if (!parseNumber(value, &v)) {
-    *problem = "bad value " + value + " (quote text)";
+    *problem = tooLargeNumber(value) ? outOfRange("VALUE", value, -DBL_MAX, DBL_MAX)
+                                     : "bad value " + value + " (quote text)";
     return false;
   }
   auto got = s.getNumber(key);
@@ -73,13 +75,18 @@ struct Condition {
   std::function<std::string()> seen;
 };
 
+// A point on (or off) the stage, and a frame number.
+ScriptArg point() { return number(-kMaxPoint, kMaxPoint); }
+ScriptArg frameNumber() { return integer(1, kMaxInt); }
+
 // The timeout is the last argument of every `until` line.
-ScriptArg timeout() { return withProblem(number(0), "the last argument must be a timeout in ms"); }
+ScriptArg timeout() { return withProblem(number(0, kMaxMs), "the last argument must be a timeout in ms"); }
 
 Result waitFor(Harness& h, const Line& l, const Condition& c) {
   const double ms = l.number(l.count() - 1);
   if (h.runUntil(c.holds, ms)) return done();
   if (R().exitRequested()) return l.fail("the application exited (" + c.seen() + ")");
+  if (R().stopped()) return l.fail(h.brokenStop() + " (" + c.seen() + ")");
   return l.fail("timed out after " + num(ms) + " ms (" + c.seen() + ")");
 }
 
@@ -99,7 +106,7 @@ std::string clipState(Harness& h, const std::string& path, const std::string& fo
 
 // `expect x|y|alpha PATH VALUE [TOLERANCE]`.
 ScriptVerb expectNumber(const std::string& what, std::function<std::optional<double>(Harness&, const std::string&)> read) {
-  return {"expect " + what, "expect " + what + " PATH VALUE [TOLERANCE]", {text(), number(), optional(number())},
+  return {"expect " + what, "expect " + what + " PATH VALUE [TOLERANCE]", {text(), number(-kMaxValue, kMaxValue), optional(number(0, kMaxValue))},
           [what, read](Harness& h, const Line& l) {
             auto v = read(h, l.text(0));
             if (!v) return l.fail("node not found");
@@ -134,11 +141,11 @@ const std::vector<ScriptVerb>& table() {
   static const std::vector<ScriptVerb> verbs = {
       // ---- running
       {"boot", "boot MODULE", {text()}, [](Harness& h, const Line& l) { return h.boot(l.text(0)); }},
-      {"ticks", "ticks N", {integer(0)},
+      {"ticks", "ticks N", {integer(0, kMaxTicks)},
        [](Harness& h, const Line& l) { h.ticks(l.integer(0)); return done(); }, true},
-      {"wait", "wait MS", {number(0)}, [](Harness& h, const Line& l) { h.advanceMs(l.number(0)); return done(); },
+      {"wait", "wait MS", {number(0, kMaxMs)}, [](Harness& h, const Line& l) { h.advanceMs(l.number(0)); return done(); },
        true},
-      {"seed", "seed N", {integer()},
+      {"seed", "seed N", {integer(0, kMaxSeed)},
        [](Harness& h, const Line& l) { h.seed(static_cast<uint64_t>(l.integer(0))); return done(); }},
       {"screenshot", "screenshot FILE", {text()}, [](Harness& h, const Line& l) { return h.screenshot(l.text(0)); }},
 
@@ -146,13 +153,13 @@ const std::vector<ScriptVerb>& table() {
       {"tap", "tap PATH", {text()}, [](Harness& h, const Line& l) { return h.tap(l.text(0)); }, true},
       {"press", "press PATH", {text()}, [](Harness& h, const Line& l) { return h.press(l.text(0)); }, true},
       {"release", "release PATH", {text()}, [](Harness& h, const Line& l) { return h.release(l.text(0)); }, true},
-      {"pressAt", "pressAt X Y", {number(), number()},
+      {"pressAt", "pressAt X Y", {point(), point()},
        [](Harness& h, const Line& l) { h.pressAt(l.number(0), l.number(1)); return done(); }, true},
-      {"releaseAt", "releaseAt X Y", {number(), number()},
+      {"releaseAt", "releaseAt X Y", {point(), point()},
        [](Harness& h, const Line& l) { h.releaseAt(l.number(0), l.number(1)); return done(); }, true},
-      {"move", "move X Y", {number(), number()},
+      {"move", "move X Y", {point(), point()},
        [](Harness& h, const Line& l) { h.moveTo(l.number(0), l.number(1)); return done(); }, true},
-      {"drag", "drag PATH X Y [STEPS]", {text(), number(), number(), optional(integer(1))},
+      {"drag", "drag PATH X Y [STEPS]", {text(), point(), point(), optional(integer(1, kMaxSteps))},
        [](Harness& h, const Line& l) {
          return h.drag(l.text(0), l.number(1), l.number(2), static_cast<int>(l.integer(3, 10)));
        },
@@ -160,7 +167,7 @@ const std::vector<ScriptVerb>& table() {
 
       // ---- other input
       {"tilt off", "tilt A | tilt off", {}, [](Harness& h, const Line&) { h.tiltOff(); return done(); }},
-      {"tilt", "tilt A | tilt off", {number()}, [](Harness& h, const Line& l) { h.tilt(l.number(0)); return done(); }},
+      {"tilt", "tilt A | tilt off", {number(-kMaxTilt, kMaxTilt)}, [](Harness& h, const Line& l) { h.tilt(l.number(0)); return done(); }},
       {"arrows", "arrows left|right|both|none", {word({"left", "right", "both", "none"})},
        [](Harness& h, const Line& l) {
          const std::string& w = l.text(0);
@@ -168,13 +175,13 @@ const std::vector<ScriptVerb>& table() {
          return done();
        }},
       {"back", "back", {}, [](Harness& h, const Line&) { h.backKey(); return done(); }, true},
-      {"key", "key CODE", {named(integer(), {"back", "escape"}, {KEY_BACK, KEY_ESCAPE})},
+      {"key", "key CODE", {named(integer(0, kMaxInt), {"back", "escape"}, {KEY_BACK, KEY_ESCAPE})},
        [](Harness& h, const Line& l) { h.key(static_cast<int>(l.integer(0))); return done(); }, true},
       {"deactivate", "deactivate", {}, [](Harness& h, const Line&) { h.deactivate(); return done(); }, true},
       {"activate", "activate", {}, [](Harness& h, const Line&) { h.activate(); return done(); }, true},
 
       // ---- waiting
-      until("frame", "until frame PATH N TIMEOUT", {text(), integer()},
+      until("frame", "until frame PATH N TIMEOUT", {text(), frameNumber()},
             [](Harness& h, const Line& l) {
               std::string p = l.text(0);
               int want = static_cast<int>(l.integer(1));
@@ -247,7 +254,7 @@ const std::vector<ScriptVerb>& table() {
        [](Harness&, const Line& l) { return l.fail("unknown condition \"" + l.text(0) + "\""); }},
 
       // ---- checks
-      {"expect frame", "expect frame PATH N", {text(), integer()},
+      {"expect frame", "expect frame PATH N", {text(), frameNumber()},
        [](Harness& h, const Line& l) {
          auto f = h.frame(l.text(0));
          if (!f) return l.fail(h.node(l.text(0)) ? "not a clip" : "node not found");

@@ -2,11 +2,10 @@
 //
 // Loading runs in three steps: every file (library.json and its includes) is read and its
 // class names collected, then each symbol is parsed and checked against the full set of
-// names, then the whole library is checked (no symbol contains itself, the main symbol
-// exists) and the sounds are decoded. Any problem ends the load with one message that says
+// names, then the whole library is checked (no symbol contains itself, symbols nest at most
+// 100 deep, the main symbol exists) and the sounds are decoded. Any problem ends the load with one message that says
 // where it is: file, symbol, frame.
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +17,11 @@ namespace rt {
 
 using namespace library_format;
 
+namespace {
+// How deep symbols may be placed inside symbols, the symbol itself counted.
+constexpr size_t kMaxSymbolNesting = 100;
+}  // namespace
+
 // Builds a library from its files. A friend of Library: it fills the private fields.
 class LibraryParser {
  public:
@@ -26,7 +30,7 @@ class LibraryParser {
   void run(const std::string& fileName, const std::string& text) {
     readFileTop(fileName, text);
     for (auto& [name, raw] : rawSymbols_) parseSymbol(name, *raw.def, raw.file);
-    checkRecursion();
+    checkNesting();
     loadSounds();
     if (lib_.main_.empty()) fail({fileName}, "no \"main\" symbol given");
     if (!lib_.symbols.count(lib_.main_))
@@ -392,36 +396,64 @@ class LibraryParser {
     return r;
   }
 
-  // No symbol may contain itself, directly or through others: creating it would never end.
-  void checkRecursion() {
+  // No symbol may contain itself, directly or through others (creating it would never end),
+  // and symbols nest at most kMaxSymbolNesting deep (a clip is made, drawn and hit-tested
+  // level by level). The walk keeps its own stack, so no chain is too long for the check.
+  void checkNesting() {
+    auto tooDeep = [&](const std::string& name) {
+      fail(Where{rawSymbols_.at(name).file, name},
+           "symbols are nested more than " + std::to_string(kMaxSymbolNesting) + " levels deep from here");
+    };
     enum Mark { White, Grey, Black };
     std::map<std::string, Mark> mark;
-    std::vector<std::string> stack;
-    std::function<void(const std::string&)> visit = [&](const std::string& name) {
+    std::map<std::string, size_t> height;  // the longest chain of symbols from this one down
+    struct Visit {
+      const std::string* name;
+      std::vector<const Span*> children;  // the spans that place another symbol
+      size_t next = 0;
+      size_t below = 0;  // the tallest child seen so far
+    };
+    auto open = [&](const std::string& name) {
+      Visit v{&name, {}};
+      for (auto& layer : lib_.symbols.at(name)->layers)
+        for (auto& span : layer.spans)
+          if (span.content.kind == InstanceContent::Kind::Symbol && lib_.symbols.count(span.content.symbol))
+            v.children.push_back(&span);  // (other names are picture holders)
       mark[name] = Grey;
-      stack.push_back(name);
-      const SymbolDef& def = *lib_.symbols.at(name);
-      for (auto& layer : def.layers) {
-        for (auto& s : layer.spans) {
-          if (s.content.kind != InstanceContent::Kind::Symbol) continue;
-          const std::string& child = s.content.symbol;
-          if (!lib_.symbols.count(child)) continue;  // a picture holder
+      return v;
+    };
+    for (auto& [top, def] : lib_.symbols) {
+      if (mark[top] != White) continue;
+      std::vector<Visit> stack{open(top)};
+      while (!stack.empty()) {
+        Visit& v = stack.back();
+        if (v.next < v.children.size()) {
+          const Span& span = *v.children[v.next++];
+          const std::string& child = lib_.symbols.find(span.content.symbol)->first;
           if (mark[child] == Grey) {
             std::string chain;
-            auto from = std::find(stack.begin(), stack.end(), child);
-            for (auto i = from; i != stack.end(); ++i) chain += *i + " > ";
-            chain += child;
-            fail(Where{rawSymbols_.at(name).file, name, s.first},
-                 "symbol " + quote(child) + " contains itself (" + chain + ")");
+            auto from = std::find_if(stack.begin(), stack.end(), [&](const Visit& s) { return *s.name == child; });
+            for (auto i = from; i != stack.end(); ++i) chain += *i->name + " > ";
+            fail(Where{rawSymbols_.at(*v.name).file, *v.name, span.first},
+                 "symbol " + quote(child) + " contains itself (" + chain + child + ")");
           }
-          if (mark[child] == White) visit(child);
+          if (mark[child] == White) {
+            if (stack.size() == kMaxSymbolNesting) tooDeep(*stack.front().name);
+            stack.push_back(open(child));
+          } else {
+            v.below = std::max(v.below, height[child]);
+          }
+          continue;
         }
+        const std::string& name = *v.name;
+        const size_t h = v.below + 1;
+        if (h > kMaxSymbolNesting) tooDeep(name);
+        height[name] = h;
+        mark[name] = Black;
+        stack.pop_back();
+        if (!stack.empty()) stack.back().below = std::max(stack.back().below, h);
       }
-      stack.pop_back();
-      mark[name] = Black;
-    };
-    for (auto& [name, def] : lib_.symbols)
-      if (mark[name] == White) visit(name);
+    }
   }
 
   void loadSounds() {

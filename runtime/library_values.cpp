@@ -134,45 +134,68 @@ bool endsWith(const std::string& s, const char* suffix) {
   return true;
 }
 
-// Parses JSON text; duplicate keys in one object are an error (the second would silently
-// replace the first, for instance a symbol defined twice in a long file).
-json parseJson(const std::string& text, const std::string& file) {
-  struct Level {
-    std::set<std::string> keys;
-    std::string key;
-  };
-  std::vector<Level> stack;
-  std::string duplicate;
-  auto cb = [&](int, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start:
-        stack.push_back({});
-        break;
-      case json::parse_event_t::object_end:
-        if (!stack.empty()) stack.pop_back();
-        break;
-      case json::parse_event_t::key: {
-        auto k = parsed.get<std::string>();
-        if (!stack.empty()) {
-          if (!stack.back().keys.insert(k).second && duplicate.empty()) {
-            std::string path;
-            for (size_t i = 0; i + 1 < stack.size(); ++i)
-              if (!stack[i].key.empty()) path += (path.empty() ? "" : " > ") + stack[i].key;
-            duplicate = "duplicate key " + quote(k) + (path.empty() ? "" : " in " + path);
-          }
-          stack.back().key = k;
-        }
-        break;
+namespace {
+
+// Builds the document as the JSON library's own parser does and notes the first key an
+// object repeats (the second would silently replace the first, for instance a symbol defined
+// twice in a long file). Linear in the size of the text, however many keys an object has.
+class DuplicateKeySax {
+ public:
+  explicit DuplicateKeySax(json& out) : dom_(out, /*allow_exceptions=*/true) {}
+  const std::string& duplicate() const { return duplicate_; }
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool v) { return dom_.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return dom_.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return dom_.number_unsigned(v); }
+  bool number_float(json::number_float_t v, const std::string& s) { return dom_.number_float(v, s); }
+  bool string(std::string& v) { return dom_.string(v); }
+  bool binary(json::binary_t& v) { return dom_.binary(v); }
+  bool start_array(std::size_t n) { return dom_.start_array(n); }
+  bool end_array() { return dom_.end_array(); }
+  bool start_object(std::size_t n) {
+    objects_.push_back({});
+    return dom_.start_object(n);
+  }
+  bool end_object() {
+    if (!objects_.empty()) objects_.pop_back();
+    return dom_.end_object();
+  }
+  bool key(std::string& k) {
+    if (!objects_.empty()) {
+      if (!objects_.back().keys.insert(k).second && duplicate_.empty()) {
+        std::string path;
+        for (size_t i = 0; i + 1 < objects_.size(); ++i)
+          if (!objects_[i].key.empty()) path += (path.empty() ? "" : " > ") + objects_[i].key;
+        duplicate_ = "duplicate key " + quote(k) + (path.empty() ? "" : " in " + path);
       }
-      default:
-        break;
+      objects_.back().key = k;
     }
-    return true;
+    return dom_.key(k);
+  }
+  bool parse_error(std::size_t at, const std::string& token, const nlohmann::detail::exception& e) {
+    return dom_.parse_error(at, token, e);
+  }
+
+ private:
+  struct Object {
+    std::set<std::string> keys;
+    std::string key;  // the key being read
   };
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::vector<Object> objects_;
+  std::string duplicate_;
+};
+
+}  // namespace
+
+// Parses JSON text; duplicate keys in one object are an error.
+json parseJson(const std::string& text, const std::string& file) {
   json j;
+  DuplicateKeySax sax(j);
   try {
-    j = json::parse(text, cb);
-  } catch (const json::parse_error& e) {
+    json::sax_parse(text, &sax);
+  } catch (const json::exception& e) {  // a syntax error, or a number out of range
     std::string what = e.what();
     // Drop the library's "[json.exception.parse_error.101] " tag: the rest says it all.
     auto close = what.find("] ");
@@ -180,7 +203,7 @@ json parseJson(const std::string& text, const std::string& file) {
       what = what.substr(close + 2);
     throw LoadError{file + ": JSON syntax error: " + what};
   }
-  if (!duplicate.empty()) throw LoadError{file + ": " + duplicate};
+  if (!sax.duplicate().empty()) throw LoadError{file + ": " + sax.duplicate()};
   return j;
 }
 

@@ -106,6 +106,9 @@ void ModuleLoader::arrive(const std::string& name, uint64_t serial) {
   auto inst = R().modules().instantiate(name, &err);
   if (!inst) {
     trace("[runtime] module load failed: " + err);
+    // A module compiled into the game whose packaged files do not load is a broken build.
+    const std::string module = Modules::normalise(name);
+    if (moduleRegistered(module)) R().reportBroken("module \"" + module + "\" failed to load: " + err);
     Event e(ev::kIoError);
     e.text = err;
     dispatch(e);

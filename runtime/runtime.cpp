@@ -13,6 +13,7 @@
 #include "runtime/timer.h"
 #include "runtime/trace.h"
 #include "runtime/tween.h"
+#include "runtime/window.h"
 
 namespace rt {
 
@@ -20,15 +21,20 @@ namespace {
 Runtime* gRuntime = nullptr;
 }
 
-bool linkAllowed(const std::string& url);  // window.cpp
+bool Platform::permitLink(const std::string& url) {
+  if (linkAllowed(url)) return true;
+  std::string shown;
+  for (char c : url.substr(0, 200))
+    shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  if (url.size() > 200) shown += "...";
+  if (url.size() > kMaxLinkBytes)
+    shown += " (" + std::to_string(url.size()) + " bytes, at most " + std::to_string(kMaxLinkBytes) + ")";
+  trace("[runtime] link refused: " + shown);
+  return false;
+}
 
 bool Platform::openLink(const std::string& url) {
-  if (!linkAllowed(url)) {
-    std::string shown;
-    for (char c : url.substr(0, 200)) shown += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-    trace("[runtime] link refused: " + shown);
-    return false;
-  }
+  if (!permitLink(url)) return false;
   openedLinks.push_back(url);
   return true;
 }
@@ -103,6 +109,11 @@ bool Runtime::hasEnterFrame(const ListenerKey& key) const {
   for (auto& s : frameSubs_)
     if (!s->removed && s->key == key && s->scope->alive()) return true;
   return false;
+}
+
+void Runtime::reportBroken(const std::string& reason) {
+  trace("[runtime] broken: " + reason);
+  if (broken_.empty()) broken_ = reason.empty() ? std::string("a packaged module is broken") : reason;
 }
 
 void Runtime::setActive(bool active) {

@@ -34,6 +34,9 @@ struct RuntimeOptions {
   std::string dataDir;    // store folder; empty = the per-user data folder of `appName`
   std::string services = "default";
   std::string promoServer;  // base address of the promotion server; empty = none
+  // A packaged module that fails to load ends the run at the end of that tick (the headless
+  // driver); otherwise the game handles the failure and plays on.
+  bool stopWhenBroken = false;
 
   std::string productName;  // the window's title
   std::string appName = "game";  // short name: the per-user data folder, the network user agent
@@ -49,7 +52,8 @@ class Platform {
   virtual void setKeepAwake(bool on) { keepAwake = on; }
   virtual void setQuality(const std::string& q) { quality = q; }
   // Opens a web or store page outside the application; headless runs only record it. Only
-  // http:, https: and market: addresses are opened; anything else is refused with a trace line.
+  // http:, https: and market: addresses of at most 2,048 bytes are opened; anything else is
+  // refused with a trace line.
   virtual bool openLink(const std::string& url);
   virtual void setCursorHand(bool hand) { cursorHand = hand; }
   virtual void setPointerHidden(bool hidden) { pointerHidden = hidden; }
@@ -58,6 +62,11 @@ class Platform {
   bool cursorHand = false;
   bool pointerHidden = false;
   std::vector<std::string> openedLinks;
+
+ protected:
+  // True when `url` may be opened (linkAllowed); else a trace line says what was refused
+  // and, for a link too long, its length.
+  static bool permitLink(const std::string& url);
 };
 
 class Runtime {
@@ -119,12 +128,20 @@ class Runtime {
   //   and at the end, write any store that changed.
   void step();
   void run(int ticks) {
-    for (int i = 0; i < ticks && !exitRequested_; ++i) step();
+    for (int i = 0; i < ticks && !stopped(); ++i) step();
   }
 
   // Leaving the application: ends the run after the current tick (stores written first).
   void requestExit() { exitRequested_ = true; }
   bool exitRequested() const { return exitRequested_; }
+
+  // A packaged part of the game is broken: a registered module whose library, sounds or
+  // pictures do not load. The first reason is kept and traced.
+  void reportBroken(const std::string& reason);
+  const std::string& brokenReason() const { return broken_; }
+  // No further tick runs: the game asked to leave, or it is broken and `stopWhenBroken` says
+  // the run ends there.
+  bool stopped() const { return exitRequested_ || (opts_.stopWhenBroken && !broken_.empty()); }
 
   // Application lifecycle; only changes of state are notified.
   void setActive(bool active);
@@ -137,6 +154,7 @@ class Runtime {
   RuntimeOptions opts_;
   std::shared_ptr<Clock> clock_ = std::make_shared<Clock>();
   bool exitRequested_ = false;
+  std::string broken_;
   bool active_ = true;
   ScopeRef rootScope_;
   std::shared_ptr<Stage> stage_;

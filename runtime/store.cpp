@@ -1,15 +1,18 @@
 #include "runtime/store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
@@ -51,6 +54,185 @@ bool writeAll(int fd, const std::string& text) {
     left -= static_cast<size_t>(n);
   }
   return true;
+}
+
+constexpr const char* kBackupSuffix = ".bak";
+// A temporary file is "<file>.tmp-" and this many unique characters.
+constexpr size_t kTempUniqueChars = 6;
+// What a store file may be, to be read at all.
+constexpr size_t kMaxFileBytes = 4u << 20;
+constexpr int kMaxNesting = 16;  // the record itself is level 1
+
+// Writes `text` to `target` through a temporary file created exclusively beside it (never an
+// existing file or a link placed there), synced, then renamed over the target.
+bool replaceFile(const std::string& target, const std::string& text, std::string* err) {
+  std::string tmp = target + ".tmp-" + std::string(kTempUniqueChars, 'X');
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) {
+    *err = "cannot create a temporary file: " + errnoText();
+    return false;
+  }
+  err->clear();
+  if (!writeAll(fd, text))
+    *err = errnoText();
+  else if (::fsync(fd) != 0)
+    *err = errnoText();
+  if (::close(fd) != 0 && err->empty()) *err = errnoText();
+  if (err->empty() && std::rename(tmp.c_str(), target.c_str()) != 0) *err = errnoText();
+  if (!err->empty()) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Is the number token (JSON grammar, already delimited) too large for a double? Tokens
+// that are not numbers at all are left to the parser.
+bool overflows(std::string_view tok) {
+  double v;
+  auto [end, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), v);
+  if (ec != std::errc::result_out_of_range) return false;
+  // Out of range both ways: tell a huge value from a tiny one by the decimal exponent of its
+  // first significant digit (the parser reads a tiny one as 0).
+  size_t i = tok[0] == '-' ? 1 : 0;
+  long intDigits = 0, fracZeros = 0;  // significant digits before the point, zeros after it
+  bool significant = false, point = false;
+  for (; i < tok.size() && tok[i] != 'e' && tok[i] != 'E'; ++i) {
+    const char c = tok[i];
+    if (c == '.') {
+      point = true;
+    } else if (!point) {
+      if (significant || c != '0') significant = true, ++intDigits;
+    } else if (significant) {
+      break;
+    } else if (c == '0') {
+      ++fracZeros;
+    } else {
+      significant = true;
+      break;
+    }
+  }
+  if (!significant) return false;
+  // The decimal exponent of the first significant digit, then the written exponent.
+  const long lead = intDigits > 0 ? intDigits - 1 : -(fracZeros + 1);
+  long e = 0;
+  size_t at = tok.find_first_of("eE");
+  if (at != std::string_view::npos) {
+    size_t j = at + 1;
+    bool neg = j < tok.size() && tok[j] == '-';
+    if (j < tok.size() && (tok[j] == '-' || tok[j] == '+')) ++j;
+    for (; j < tok.size(); ++j) e = std::min(e * 10 + (tok[j] - '0'), 100000L);
+    if (neg) e = -e;
+  }
+  return lead + e > 0;
+}
+
+// Checks a record's text before it is parsed: nesting at most kMaxNesting deep, and numbers
+// too large for a double replaced by null (which reads as missing). Returns a problem, or ""
+// when the text may be parsed; `*outOfRange` counts the replaced numbers.
+std::string screenRecord(std::string& text, int* outOfRange) {
+  *outOfRange = 0;
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxNesting) return "is nested deeper than " + std::to_string(kMaxNesting);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      size_t end = i;
+      while (end < text.size() && std::strchr("0123456789+-.eE", text[end]) && text[end] != '\0')
+        ++end;
+      if (overflows(std::string_view(text).substr(i, end - i))) {
+        text.replace(i, end - i, "null");
+        ++*outOfRange;
+        end = i + 4;
+      }
+      i = end - 1;
+    }
+  }
+  return "";
+}
+
+// One store file as found on disk.
+struct RecordFile {
+  enum State { Missing, Good, Damaged } state = Missing;
+  json data;
+  std::string problem;  // Damaged: what is wrong ("is not a regular file")
+  int outOfRange = 0;   // Good: numbers that read as missing
+};
+
+RecordFile damaged(std::string problem) {
+  RecordFile r;
+  r.state = RecordFile::Damaged;
+  r.problem = std::move(problem);
+  return r;
+}
+
+// Reads a store file: only a regular file of at most kMaxFileBytes (a folder, a FIFO or a
+// link to a device is never opened for reading), nested at most kMaxNesting deep, holding
+// one JSON object.
+RecordFile readRecordFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      // A dangling link is no record either, but it is not ours to read past.
+      struct stat lst {};
+      if (::lstat(path.c_str(), &lst) == 0) return damaged("is a link to nothing");
+      return RecordFile{};
+    }
+    return damaged("is unreadable (" + errnoText() + ")");
+  }
+  if (!S_ISREG(st.st_mode)) return damaged("is not a regular file");
+  const std::string tooBig = "is too big (at most " + std::to_string(kMaxFileBytes) + " bytes)";
+  if (static_cast<uint64_t>(st.st_size) > kMaxFileBytes)
+    return damaged("is too big (" + std::to_string(st.st_size) + " bytes, at most " +
+                   std::to_string(kMaxFileBytes) + ")");
+
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return damaged("is unreadable (" + errnoText() + ")");
+  std::string text;
+  std::string problem;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) problem = "is not a regular file";
+  char buf[65536];
+  while (problem.empty()) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      problem = "is unreadable (" + errnoText() + ")";
+    } else if (n == 0) {
+      break;
+    } else if (text.size() + static_cast<size_t>(n) > kMaxFileBytes) {
+      problem = tooBig;  // it grew since it was looked at
+    } else {
+      text.append(buf, static_cast<size_t>(n));
+    }
+  }
+  ::close(fd);
+  if (!problem.empty()) return damaged(problem);
+
+  RecordFile r;
+  problem = screenRecord(text, &r.outOfRange);
+  if (!problem.empty()) return damaged(problem);
+  try {
+    r.data = json::parse(text);
+  } catch (const json::exception& e) {
+    return damaged(std::string("does not parse (") + e.what() + ")");
+  }
+  if (!r.data.is_object()) return damaged("does not hold a record");
+  // No store value is null (a written NaN, or a number found out of range): missing.
+  for (auto it = r.data.begin(); it != r.data.end();)
+    it = it->is_null() ? r.data.erase(it) : std::next(it);
+  r.state = RecordFile::Good;
+  return r;
 }
 
 }  // namespace
@@ -134,28 +316,19 @@ void Store::setListEntry(const std::string& key, size_t i, double value) {
 }
 
 void Store::read() {
-  std::error_code ec;
-  const bool exists = fs::exists(fs::symlink_status(path_, ec));
-  if (!exists) return;  // never written: empty
-
-  std::string problem;
-  {
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    if (in) ss << in.rdbuf();
-    if (!in || in.bad()) {
-      problem = "unreadable";
-    } else {
-      json parsed = json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
-      if (parsed.is_object()) {
-        data_ = std::move(parsed);
-        return;
-      }
-      problem = "corrupt";
-    }
+  RecordFile main = readRecordFile(path_);
+  if (main.state == RecordFile::Missing) return;  // never written: empty
+  if (main.state == RecordFile::Good) {
+    data_ = std::move(main.data);
+    if (main.outOfRange > 0)
+      traceStore(name_, std::to_string(main.outOfRange) + " out-of-range number" +
+                            (main.outOfRange == 1 ? "" : "s") + " in " + fileName() +
+                            " read as missing");
+    return;
   }
 
-  // Keep the bad file for inspection under the first free name, and start empty.
+  // Keep the bad file for inspection under the first free name.
+  std::error_code ec;
   std::string aside;
   for (int n = 1; n < 10000; ++n) {
     std::string candidate = path_ + ".corrupt-" + std::to_string(n);
@@ -165,10 +338,25 @@ void Store::read() {
     }
   }
   if (!aside.empty() && std::rename(path_.c_str(), aside.c_str()) == 0) {
-    traceStore(name_, problem + " file kept aside as " + fs::path(aside).filename().string());
+    traceStore(name_, fileName() + " " + main.problem + ": kept aside as " +
+                          fs::path(aside).filename().string());
   } else {
-    traceStore(name_, problem + " file could not be kept aside: " +
+    traceStore(name_, fileName() + " " + main.problem + ": could not be kept aside: " +
                           (aside.empty() ? std::string("no free name") : errnoText()));
+  }
+
+  // Then the copy of the last good record, written beside it after every write.
+  const std::string backup = path_ + kBackupSuffix;
+  const std::string backupName = fs::path(backup).filename().string();
+  RecordFile copy = readRecordFile(backup);
+  if (copy.state == RecordFile::Good) {
+    data_ = std::move(copy.data);
+    dirty_ = true;  // the record gets its own file back at the end of the first tick
+    traceStore(name_, "read the backup " + backupName);
+  } else {
+    traceStore(name_, copy.state == RecordFile::Missing
+                          ? "no backup " + backupName + ": starting empty"
+                          : "the backup " + backupName + " " + copy.problem + ": starting empty");
   }
 }
 
@@ -185,33 +373,44 @@ bool Store::write() {
   }
   const std::string text =
       data_.dump(2, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace) + "\n";
-  const std::string tmp = path_ + ".tmp";
-
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    traceStore(name_, "write failed: " + tmp + ": " + errnoText());
-    return false;
-  }
   std::string err;
-  if (!writeAll(fd, text))
-    err = errnoText();
-  else if (::fsync(fd) != 0)
-    err = errnoText();
-  if (::close(fd) != 0 && err.empty()) err = errnoText();
-  if (err.empty() && std::rename(tmp.c_str(), path_.c_str()) != 0) err = errnoText();
-  if (!err.empty()) {
-    ::unlink(tmp.c_str());
+  if (!replaceFile(path_, text, &err)) {
     traceStore(name_, "write failed: " + path_ + ": " + err);
     return false;
   }
-  // Make the rename itself durable (best effort: some file systems refuse to sync folders).
+  ++writes_;
+  // The same record beside it: what the store reads when this file is ever found damaged.
+  if (!replaceFile(path_ + kBackupSuffix, text, &err))
+    traceStore(name_, "backup write failed: " + path_ + kBackupSuffix + ": " + err);
+  // Make the renames themselves durable (best effort: some file systems refuse to sync
+  // folders).
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
-  ++writes_;
   return true;
+}
+
+std::string Store::fileName() const { return fs::path(path_).filename().string(); }
+
+void Store::removeLeftoverTemporaries() const {
+  const fs::path target(path_);
+  const std::string legacy = target.filename().string() + ".tmp";
+  const std::string prefix = legacy + "-";
+  std::error_code ec;
+  fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+  if (ec) return;  // no folder yet: nothing left over
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string n = it->path().filename().string();
+    const bool ours = n == legacy || (n.size() == prefix.size() + kTempUniqueChars &&
+                                      n.compare(0, prefix.size(), prefix) == 0);
+    if (!ours) continue;
+    std::error_code sec;
+    if (fs::is_directory(fs::symlink_status(it->path(), sec))) continue;  // never ours to empty
+    if (::unlink(it->path().c_str()) == 0) traceStore(name_, "removed the leftover " + n);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,6 +436,7 @@ Store& StoreSystem::open(const std::string& name) {
   auto it = stores_.find(name);
   if (it != stores_.end()) return *it->second;
   auto s = std::make_unique<Store>(name, (fs::path(dir_) / fileNameFor(name)).string());
+  s->removeLeftoverTemporaries();
   s->read();
   return *stores_.emplace(name, std::move(s)).first->second;
 }

@@ -1,10 +1,18 @@
 // Named persisted stores: one key-value record per name, kept as a JSON file in the per-user
 // data folder.
 //
-// A store is written (temp file, fsync, rename) at the end of any tick that changed it, on
-// deactivation and on exit, so a process killed without notice loses at most the current tick
-// and never leaves a half-written file to be read. A corrupt file is kept aside and the store
-// reads as empty (the game then writes its defaults). Write errors go to the trace only.
+// A store is written at the end of any tick that changed it, on deactivation and on exit,
+// through a uniquely named temporary file created exclusively beside it, synced, then renamed
+// over it, so a process killed without notice loses at most the current tick and never leaves
+// a half-written file to be read. Temporaries left by a killed run are removed when the store
+// is opened. After each write the same record goes to "<name>.json.bak" the same way.
+//
+// Only a regular file of at most 4 MiB, nested at most 16 deep, is read. A number too large
+// for a double reads as missing and the other keys are kept. A file that does not parse,
+// fails those checks or is no regular file is kept aside as "<name>.json.corrupt-N" and the
+// store reads the backup instead (else it starts empty, and the game writes its defaults), so
+// a damaged file loses at most its last write. Everything found goes to the trace; write
+// errors go to the trace only.
 #pragma once
 #include <map>
 #include <memory>
@@ -63,6 +71,8 @@ class Store {
   void put(const std::string& key, nlohmann::json v);
   void read();
   bool write();
+  void removeLeftoverTemporaries() const;
+  std::string fileName() const;  // "level.json"
 
   std::string name_, path_;
   nlohmann::json data_ = nlohmann::json::object();

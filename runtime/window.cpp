@@ -135,6 +135,7 @@ Point windowToStage(double wx, double wy, int ww, int wh) {
 Point touchToStage(double nx, double ny) { return {nx * kFrameW, ny * kFrameH}; }
 
 bool linkAllowed(const std::string& url) {
+  if (url.size() > kMaxLinkBytes) return false;
   for (unsigned char c : url)
     if (c < 0x20 || c == 0x7f) return false;
   const size_t colon = url.find(':');
@@ -215,10 +216,7 @@ void SdlPlatform::setQuality(const std::string& q) {
 
 bool SdlPlatform::openLink(const std::string& url) {
   try {
-    if (!linkAllowed(url)) {
-      trace("[runtime] link refused: " + printable(url));
-      return false;
-    }
+    if (!permitLink(url)) return false;
     openedLinks.push_back(url);
     if (SDL_OpenURL(url.c_str()) != 0) {
       trace("[runtime] link failed: " + printable(url) + " (" + SDL_GetError() + ")");

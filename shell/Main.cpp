@@ -1,6 +1,7 @@
 #include "shell/Main.h"
 
 #include "reusables/VarClass.h"
+#include "runtime/library.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
 #include "runtime/trace.h"
@@ -46,9 +47,8 @@ void Main::startStep() {
   hub_->addListener(rt::ev::kComplete, rt::ListenerKey(this, "hub"), [this](rt::Event&) {
     if (auto c = hub_->content()) c->setName("main");
   });
-  hub_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "hub"), [this](rt::Event& e) {
-    rt::trace("Main: the hub module " + modules_.hub + " failed to load: " + e.text);
-  });
+  hub_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "hub"),
+                    [this](rt::Event& e) { onHubFailed(e.text); });
   if (root) root->addChild(hub_);
   hub_->load(modules_.hub);
 
@@ -83,13 +83,15 @@ void Main::activate() {
 
 void Main::onKey(rt::Event& e) {
   if (e.keyCode != rt::KEY_BACK) return;
-  // The back key never leaves the application by itself.
-  e.preventDefault();
-  if (_exitBol) return;
-  if (!exitHolder_ || exitFailed_) {
-    rt::trace("Main: back key without an exit dialog (its module did not load)");
+  if (hubFailed_ || exitFailed_) {
+    // Nothing to play or nothing to ask with: the key keeps its default and leaves.
+    rt::trace(std::string("Main: the back key leaves the game (the ") +
+              (hubFailed_ ? "hub" : "exit dialog") + " module did not load)");
     return;
   }
+  // Otherwise the back key never leaves the application by itself.
+  e.preventDefault();
+  if (_exitBol || !exitHolder_) return;
   auto root = root_.lock();
   if (!root) return;
   _exitBol = true;
@@ -99,11 +101,29 @@ void Main::onKey(rt::Event& e) {
   exitHolder_->addListener("NU", rt::ListenerKey(this, "answer"), [this](rt::Event&) { onNU(); });
 }
 
+void Main::onHubFailed(const std::string& reason) {
+  hubFailed_ = true;
+  rt::trace("Main: the hub module " + modules_.hub + " failed to load: " + reason);
+  // This runs in the root module's scope: the message is in its library.
+  auto lib = rt::Library::current();
+  rt::ClipRef note = lib ? lib->create("startFailed") : nullptr;
+  auto root = root_.lock();
+  if (!note || !root) {
+    rt::trace("Main: no start failure message to show");
+    return;
+  }
+  note->setName("startFailed");
+  root->addChildAt(note, root->getChildIndex(hub_.get()) + 1);  // in the hub's place
+}
+
 void Main::onExitFailed(const std::string& reason) {
   exitFailed_ = true;
   rt::trace("Main: the exit dialog module " + modules_.exitDialog + " failed to load: " + reason);
-  // A back key that came before the failure showed an empty holder: the game goes on.
-  if (_exitBol) onNU();
+  // A back key that came before the failure is answered now as one after it would be.
+  if (_exitBol) {
+    rt::trace("Main: the back key leaves the game (the exit dialog module did not load)");
+    rt::R().requestExit();
+  }
 }
 
 void Main::onNU() {

@@ -12,8 +12,10 @@
 //   "DA" from the dialog      -> the application ends
 //
 // A back key while the dialog module is still loading shows the empty holder and mutes; the
-// dialog appears when it arrives. A dialog module that failed to load is traced and the back
-// key then does nothing at all (it neither mutes nor leaves).
+// dialog appears when it arrives. When the dialog module fails to load the game plays on and
+// the back key leaves at once (also one pressed while it was loading): there is nothing to
+// ask. When the hub module fails, the root shows a short message ("startFailed" from its own
+// library) in its place and the back key leaves.
 #pragma once
 #include <memory>
 #include <string>
@@ -48,6 +50,7 @@ class Main {
   void deactivate();
   void activate();
   void onKey(rt::Event& e);
+  void onHubFailed(const std::string& reason);
   void onExitFailed(const std::string& reason);
   void onNU();
   void onDA();
@@ -57,6 +60,7 @@ class Main {
   rt::ModuleLoaderRef hub_;
   rt::ModuleLoaderRef exitHolder_;
   bool _exitBol = false;
+  bool hubFailed_ = false;
   bool exitFailed_ = false;
   bool started_ = false;
 };

@@ -53,7 +53,7 @@ void BabyZorelle_main::setup() {
     auto& b = episodes_[i];
     if (!b) continue;
     int key = VarClass::_level.number(kKeys[i]);
-    b->gotoAndStop(key + 1);
+    b->gotoAndStop(VarClass::_level.frameFor(kKeys[i]));
     if (i == 0 || key > 0)
       episodeButtons_.push_back(std::make_unique<ButtonClass>(
           b, whileAlive(this, &BabyZorelle_main::episodePressed), false, false));

@@ -2,14 +2,19 @@
 // Runs the real executable on the fixture module (tests/runtime/fixture_module.cpp): tapping
 // `btn` opens the `door`, which raises the bubbling "gataUsa" when it rests open on frame 10.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+
+#include "tests/support/broken_assets.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +139,121 @@ TEST_F(CommandLineTest, AScreenshotWithoutFramesShowsTheFirstTick) {
   EXPECT_FALSE(shot.empty());
   EXPECT_EQ(shot, fileText(dir / "tick.png"));
 #endif
+}
+
+// Every number of the command line and of a script line has its range. Out of it, a flag is
+// a bad command line (exit 2) before anything runs, a window included; a script line fails
+// (exit 1). Either way the message names the value.
+TEST_F(CommandLineTest, NumbersOutOfTheirRanges) {
+  struct Case {
+    const char* args;  // after the fixture's options when `line` is given
+    const char* line;  // a script line, run after one tick
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--headless --frames 99999999999999999999", nullptr, 2,
+       "zorelle: --frames is 99999999999999999999, out of range 0..100000000"},
+      {"--headless --frames 100000001", nullptr, 2, "zorelle: --frames is 100000001, out of range 0..100000000"},
+      {"--headless --frames -1", nullptr, 2, "zorelle: --frames is -1, out of range 0..100000000"},
+      {"--frames 4294967306", nullptr, 2, "zorelle: --frames is 4294967306, out of range 0..100000000"},
+      {"--headless --frames=1e3", nullptr, 2, "zorelle: --frames needs a number of ticks"},
+      {"--headless --seed -1", nullptr, 2, "zorelle: --seed is -1, out of range 0..4294967295"},
+      {"--headless --seed 4294967296", nullptr, 2, "zorelle: --seed is 4294967296, out of range 0..4294967295"},
+      {"--headless --seed 18446744073709551617", nullptr, 2,
+       "zorelle: --seed is 18446744073709551617, out of range 0..4294967295"},
+      {"", "ticks 99999999999999999999", 1, "N is 99999999999999999999, out of range 0..100000000"},
+      {"", "key 4294967297", 1, "CODE is 4294967297, out of range 0..2147483647"},
+      {"", "wait 1e308", 1, "MS is 1e308, out of range 0..1000000000"},
+      {"", "until frame root.door 5 1e400", 1, "TIMEOUT is 1e400, out of range 0..1000000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line ? c.line : c.args);
+    std::string err, args = c.args;
+    if (c.line) {
+#ifndef ZORELLE_BINARY_HAS_FIXTURE
+      continue;  // zorelle was built without the fixture module
+#endif
+      args = fixture() + " --script \"" + script(std::string("ticks 1\n") + c.line + "\n") + "\"";
+    }
+    EXPECT_EQ(run(args, &err), c.code);
+    const std::string said = c.line ? std::string("script.txt: line 2: ") + c.line + ": " + c.message : c.message;
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+  }
+  // The ends of the ranges are fine, and --help states them.
+  EXPECT_EQ(run("--headless --frames 0 --seed 4294967295 --data-dir \"" + (dir / "data").string() + "\""), 0);
+  fs::path help = dir / "help.txt";
+  std::system(("\"" ZORELLE_BINARY "\" --help >\"" + help.string() + "\"").c_str());
+  std::ifstream in(help);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("0..100000000"), std::string::npos) << text;
+  EXPECT_NE(text.find("0..4294967295"), std::string::npos) << text;
+}
+
+TEST_F(CommandLineTest, AFolderGivenAsTheScriptIsAnUnreadableScript) {
+  std::string err;
+  EXPECT_EQ(run("--headless --script \"" + dir.string() + "\"", &err), 2);
+  EXPECT_NE(err.find("zorelle: cannot read the script " + dir.string() + ": it is a folder"), std::string::npos)
+      << err;
+  EXPECT_EQ(run("--headless --script \"" + (dir / "none.txt").string() + "\"", &err), 2);
+  EXPECT_NE(err.find("cannot read the script"), std::string::npos) << err;
+}
+
+// The real game on a build with one packaged file damaged: the run stops at the end of the
+// tick the module failed in, says why, and exits 2, with or without a script.
+TEST_F(CommandLineTest, ABrokenPackagedModuleEndsTheRunWithItsReason) {
+  for (const auto& d : test_support::moduleDamages()) {
+    SCOPED_TRACE(std::string(d.module) + ": " + d.what);
+    const std::string assets = test_support::brokenAssets(ZORELLE_SOURCE_DIR "/assets", dir.string(), d);
+    const std::string game = "--headless --assets \"" + assets + "\" --data-dir \"" + (dir / "data").string() + "\"";
+    const std::string because = std::string("zorelle: module \"") + d.module + "\" failed to load: ";
+    std::string err;
+    EXPECT_EQ(run(game + " --frames 600", &err), 2);
+    EXPECT_NE(err.find(because), std::string::npos) << err;
+    EXPECT_NE(err.find(d.reason), std::string::npos) << err;
+    EXPECT_EQ(run(game + " --script \"" + script("wait 10000\nexpect frame root 99\n") + "\"", &err), 2);
+    EXPECT_NE(err.find(because), std::string::npos) << err;
+    EXPECT_EQ(err.find("line 2"), std::string::npos) << "the script went on: " << err;
+  }
+}
+
+// A damaged saved game never stops the game from starting: exit 0, the file kept aside and
+// the reason in the trace.
+TEST_F(CommandLineTest, ADamagedStoreFileStartsNormally) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* traced;
+  };
+  const Case cases[] = {
+      {"nested 100,000 deep",
+       [](const fs::path& f) {
+         std::ofstream(f) << "{\"level1\": 3, \"x\": " << std::string(100000, '[') << std::string(100000, ']') << "}";
+       },
+       "level.json is nested deeper than 16: kept aside as level.json.corrupt-1"},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); },
+       "level.json is not a regular file: kept aside as level.json.corrupt-1"},
+      {"an out-of-range number", [](const fs::path& f) { std::ofstream(f) << R"({"level1": 1e400, "l1": 2})"; },
+       "1 out-of-range number in level.json read as missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path data = dir / c.what;
+    fs::create_directories(data);
+    c.make(data / "level.json");
+    const fs::path trace = dir / "trace.txt";
+    std::string err;
+    EXPECT_EQ(run("--headless --frames 400 --data-dir \"" + data.string() + "\" --trace \"" + trace.string() + "\"", &err),
+              0)
+        << err;
+    std::ifstream in(trace);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(std::string("[runtime] store level: ") + c.traced), std::string::npos) << text;
+    // The game wrote its defaults, readable at the next start.
+    std::ifstream saved(data / "level.json");
+    std::string record((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(record.find("\"level1\": 1"), std::string::npos) << record;
+  }
 }
 
 }  // namespace

@@ -141,10 +141,7 @@ TEST_F(HarnessTest, LinesAreCheckedAgainstTheirVerbsRow) {
     const char* error;
   };
   const Case cases[] = {
-      {"ticks -1", "usage: ticks N"},
-      {"wait -5", "usage: wait MS"},
       {"back now", "usage: back"},
-      {"drag root.btn 10 20 0", "usage: drag PATH X Y [STEPS]"},
       {"arrows up", "usage: arrows left|right|both|none"},
       {"key enter", "usage: key CODE"},
       {"tilt", "usage: tilt A | tilt off"},
@@ -154,6 +151,29 @@ TEST_F(HarnessTest, LinesAreCheckedAgainstTheirVerbsRow) {
       {"until", "usage: until WHAT ... TIMEOUT"},
       {"until dawn root 100", "unknown condition \"dawn\""},
       {"expect weather sunny", "unknown check \"weather\""},
+      // Every number has its range, and a number outside it is named.
+      {"ticks -1", "N is -1, out of range 0..100000000"},
+      {"ticks 100000001", "N is 100000001, out of range 0..100000000"},
+      {"ticks 99999999999999999999", "N is 99999999999999999999, out of range 0..100000000"},
+      {"wait -5", "MS is -5, out of range 0..1000000000"},
+      {"wait 1e308", "MS is 1e308, out of range 0..1000000000"},
+      {"wait 1e400", "MS is 1e400, out of range 0..1000000000"},
+      {"seed -1", "N is -1, out of range 0..4294967295"},
+      {"seed 4294967296", "N is 4294967296, out of range 0..4294967295"},
+      {"key 4294967297", "CODE is 4294967297, out of range 0..2147483647"},
+      {"key -1", "CODE is -1, out of range 0..2147483647"},
+      {"pressAt 1e7 0", "X is 1e7, out of range -1000000..1000000"},
+      {"move 0 -1e300", "Y is -1e300, out of range -1000000..1000000"},
+      {"drag root.btn 10 20 0", "STEPS is 0, out of range 1..10000"},
+      {"drag root.btn 10 2e6", "Y is 2e6, out of range -1000000..1000000"},
+      {"tilt 17", "A is 17, out of range -16..16"},
+      {"until frame root.door 0 100", "N is 0, out of range 1..2147483647"},
+      {"until frame root.door 5 1e10", "TIMEOUT is 1e10, out of range 0..1000000000"},
+      {"until trace \"x\" -1", "TIMEOUT is -1, out of range 0..1000000000"},
+      {"expect frame root.door 3000000000", "N is 3000000000, out of range 1..2147483647"},
+      {"expect x root.btn 1e10", "VALUE is 1e10, out of range -1000000000..1000000000"},
+      {"expect alpha root.btn 1 -1", "TOLERANCE is -1, out of range 0..1000000000"},
+      {"expect store n 1e400", "VALUE is 1e400, out of range -1.797693135e+308..1.797693135e+308"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -163,7 +183,9 @@ TEST_F(HarnessTest, LinesAreCheckedAgainstTheirVerbsRow) {
   EXPECT_EQ(R.tickCount(), 0u) << "no line ran";
   // Words and defaults a row gives.
   for (const char* line : {"key 0x41", "arrows both", "tilt off", "tilt -0.5", "drag root.btn 10 20",
-                           "expect visible root.btn", "expect x root.btn 400 1"})
+                           "expect visible root.btn", "expect x root.btn 400 1", "ticks 0", "wait 0",
+                           "seed 4294967295", "key 2147483647", "tilt -16", "pressAt -1000000 1000000",
+                           "until gone root.nothing 0", "expect store n missing"})
     EXPECT_TRUE(h.runScript(line)) << line << ": " << h.lastError();
   EXPECT_FALSE(R.exitRequested());
   EXPECT_TRUE(h.runScript("key back"));

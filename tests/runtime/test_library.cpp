@@ -75,6 +75,19 @@ struct BadCase {
   std::string fragment;  // expected part of the error message
 };
 
+// Symbols P, P1, P2, ... (P = `prefix`), each placing the next, `levels` in all; the last
+// places `last` if given.
+std::string chain(const std::string& prefix, int levels, const std::string& last = "") {
+  std::string out;
+  for (int i = 0; i < levels; ++i) {
+    const std::string me = i == 0 ? prefix : prefix + std::to_string(i);
+    const std::string next = i + 1 < levels ? prefix + std::to_string(i + 1) : last;
+    const std::string kids = next.empty() ? "" : R"("children": [{"symbol": ")" + next + "\"}]";
+    out += (i ? ", \"" : "\"") + me + "\": {" + kids + "}";
+  }
+  return out;
+}
+
 TEST_F(LibraryTest, MalformedLibrariesFailWithMessagesThatSayWhere) {
   const BadCase cases[] = {
       {"syntax", R"({"main": "A", "symbols": {)",
@@ -119,6 +132,16 @@ TEST_F(LibraryTest, MalformedLibrariesFailWithMessagesThatSayWhere) {
               "B": {"frames": 3, "children": [{"symbol": "C", "frames": [2, 3]}]},
               "C": {"children": [{"symbol": "A"}]})"),
        "symbol \"C\", frame 1: symbol \"A\" contains itself (A > B > C > A)"},
+      {"20,000 symbols deep", lib(chain("A", 20000)),
+       "library.json: symbol \"A\": symbols are nested more than 100 levels deep from here"},
+      {"101 symbols deep", lib(chain("A", 101)), "symbol \"A\": symbols are nested more than 100 levels deep"},
+      // A places X (60 deep), walked first, then Y: 46 more levels down to X again.
+      {"101 deep through a symbol walked before",
+       lib(R"("A": {"children": [{"symbol": "X"}, {"symbol": "Y"}]}, )" + chain("X", 60) + ", " +
+           chain("Y", 45, "X")),
+       "symbols are nested more than 100 levels deep from here"},
+      {"contains itself after a long chain", lib(chain("A", 99, "A")),
+       "symbol \"A98\", frame 1: symbol \"A\" contains itself (A > A1 > "},
       {"missing art", lib(R"("A": {"children": [{"name": "k", "art": "art/nope.svg"}]})"),
        "symbol \"A\", frame 1: span \"k\": art file \"art/nope.svg\" not found"},
       {"art that is no PNG", lib(R"("A": {"children": [{"name": "k", "art": "art/fake.png"}]})"),
@@ -224,6 +247,11 @@ TEST_F(LibraryTest, MalformedLibrariesFailWithMessagesThatSayWhere) {
     EXPECT_EQ(l, nullptr);
     EXPECT_NE(err.find(c.fragment), std::string::npos) << "message: " << err;
   }
+  // Exactly as deep as allowed loads, and its clip can be made.
+  std::string err;
+  auto deepest = Library::fromJson("good", kGood, "library.json", lib(chain("A", 100)), &err);
+  ASSERT_TRUE(deepest) << err;
+  EXPECT_TRUE(deepest->create("A"));
 }
 
 TEST_F(LibraryTest, ReadsSymbolsFromTheMainFileAndItsIncludes) {

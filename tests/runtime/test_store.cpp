@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -123,7 +124,7 @@ TEST_F(StoreTest, AValueOfAnotherTypeReadsAsMissing) {
   EXPECT_EQ(s.getInt("f"), 4);
 }
 
-TEST_F(StoreTest, ACorruptFileIsKeptAsideAndReadsAsEmpty) {
+TEST_F(StoreTest, ACorruptFileIsKeptAsideAndTheBackupIsRead) {
   const std::string bad[] = {"{\"punctaj\": 12", "", "[1, 2, 3]", "\x89PNG garbage"};
   for (int n = 1; n <= 4; ++n) {
     const std::string& text = bad[n - 1];
@@ -132,15 +133,22 @@ TEST_F(StoreTest, ACorruptFileIsKeptAsideAndReadsAsEmpty) {
     clearTrace();
     Runtime R(opts());
     Store& s = R.stores().open("level");
-    EXPECT_FALSE(s.has("punctaj"));
     const std::string aside = "level.json.corrupt-" + std::to_string(n);
-    EXPECT_TRUE(traceContains("[runtime] store level: corrupt file kept aside as " + aside));
+    EXPECT_TRUE(traceContains(": kept aside as " + aside));
     EXPECT_EQ(slurp(aside), text);  // earlier ones are never overwritten
+    if (n == 1) {
+      // Nothing was ever written well: no backup, the store starts empty.
+      EXPECT_TRUE(traceContains("[runtime] store level: no backup level.json.bak: starting empty"));
+      EXPECT_FALSE(s.has("punctaj"));
+    } else {
+      // The backup holds the record of the run before.
+      EXPECT_TRUE(traceContains("[runtime] store level: read the backup level.json.bak"));
+      EXPECT_EQ(s.getInt("punctaj"), n - 1);
+    }
     EXPECT_FALSE(fs::exists(file("level.json")));
-    // The defaults written now are a good file again.
-    s.set("punctaj", 0);
+    s.set("punctaj", n);
     R.step();
-    fs::remove(file("level.json"));
+    EXPECT_EQ(slurp("level.json"), slurp("level.json.bak"));
   }
 }
 
@@ -156,7 +164,9 @@ TEST_F(StoreTest, TheFileIsReplacedWholeAndNoTempFileStays) {
   R.step();
   EXPECT_EQ(slurp("old-link"), before);
   EXPECT_NE(slurp("level.json"), before);
-  EXPECT_EQ(listing(), (std::set<std::string>{"level.json", "old-link"}));
+  // The backup beside it is the same record, written the same way.
+  EXPECT_EQ(slurp("level.json.bak"), slurp("level.json"));
+  EXPECT_EQ(listing(), (std::set<std::string>{"level.json", "level.json.bak", "old-link"}));
 }
 
 TEST_F(StoreTest, WriteErrorsAreTracedNeverThrown) {
@@ -179,16 +189,20 @@ TEST_F(StoreTest, WriteErrorsAreTracedNeverThrown) {
   }
   EXPECT_TRUE(traceContains("[runtime] store level: write failed: "));
 
-  // A folder where the temp file cannot be made.
-  fs::create_directory(file("ro"));
-  fs::create_directory(file("ro/level.json.tmp"));  // the temp file's name is taken by a folder
-  o.dataDir = file("ro");
+  // A folder put where the file goes while the game runs: the rename fails, the old record
+  // stays whole and no temporary file is left behind.
+  fs::create_directory(file("busy"));
+  o.dataDir = file("busy");
   clearTrace();
   Runtime R(o);
-  R.stores().open("level").set("punctaj", 5);
+  Store& s = R.stores().open("level");
+  fs::create_directories(file("busy/level.json/inside"));
+  s.set("punctaj", 5);
   R.step();
   EXPECT_TRUE(traceContains("[runtime] store level: write failed: "));
-  EXPECT_FALSE(fs::exists(file("ro/level.json")));
+  EXPECT_TRUE(fs::is_directory(file("busy/level.json/inside")));
+  for (auto& e : fs::directory_iterator(file("busy")))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST_F(StoreTest, WrittenOnlyAtTheEndOfTicksThatChangedIt) {
@@ -239,6 +253,122 @@ TEST_F(StoreTest, TheDataFolderIsMadeWhenMissing) {
   R.stores().open("level").set("l1", 1);
   R.step();
   EXPECT_TRUE(fs::exists(dir + "/deep/er/level.json"));
+}
+
+// What the next start makes of a damaged or odd store folder, once without a backup and once
+// with the backup the last good write left beside the file.
+TEST_F(StoreTest, DamagedFilesTable) {
+  using json = nlohmann::json;
+  const json previous = {{"level1", 7}, {"l1", 2}};  // the record of the last good write
+  const std::string kMiB4(4u << 20, ' ');
+  auto nested = [](int arrays) {  // the record itself is one level, each array one more
+    return "{\"level1\": 3, \"x\": " + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+  };
+  auto padded = [](std::string text, size_t size) { return text + std::string(size - text.size(), ' '); };
+  const std::set<std::string> written = {"level.json", "level.json.bak"};
+  const std::set<std::string> keptAside = {"level.json", "level.json.bak", "level.json.corrupt-1"};
+  struct Case {
+    const char* what;
+    std::function<void()> make;  // damages the folder
+    json reads;                  // the record the store reads when there is no backup
+    bool aside;                  // level.json is kept aside (then the backup is read)
+    std::set<std::string> after;  // the folder after the next write
+  };
+  const Case cases[] = {
+      {"nested 100,000 deep", [&] { put("level.json", nested(100000)); }, json::object(), true, keptAside},
+      {"nested 17 deep", [&] { put("level.json", nested(16)); }, json::object(), true, keptAside},
+      {"nested 16 deep", [&] { put("level.json", nested(15)); },
+       {{"level1", 3}, {"x", json::parse(std::string(15, '[') + std::string(15, ']'))}}, false, written},
+      {"one byte above 4 MiB", [&] { put("level.json", padded("{\"level1\": 3}", kMiB4.size() + 1)); },
+       json::object(), true, keptAside},
+      {"exactly 4 MiB", [&] { put("level.json", padded("{\"level1\": 3}", kMiB4.size())); },
+       {{"level1", 3}}, false, written},
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(file("level.json").c_str(), 0600), 0); }, json::object(), true, keptAside},
+      {"a link to a device", [&] { fs::create_symlink("/dev/zero", file("level.json")); }, json::object(), true,
+       keptAside},
+      {"a folder", [&] { fs::create_directories(file("level.json/x")); }, json::object(), true, keptAside},
+      {"out-of-range numbers",
+       [&] { put("level.json", R"({"level1": 3, "l1": 1e400, "l2": -2E+999, "l3": 1e-400, "arr": [1, 1e999]})"); },
+       {{"level1", 3}, {"l3", 0.0}, {"arr", {1, nullptr}}}, false, written},
+      {"wrong types", [&] { put("level.json", R"({"level1": "3", "l1": [true], "f1": 1})"); },
+       {{"level1", "3"}, {"l1", {true}}, {"f1", 1}}, false, written},
+      {"truncated", [&] { put("level.json", "{\"level1\": 3, \"arrPun"); }, json::object(), true, keptAside},
+      {"junk", [&] { put("level.json", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); }, json::object(), true,
+       keptAside},
+      {"a link at the old temporary name",
+       [&] {
+         put("level.json", R"({"level1": 3})");
+         put("victim", "precious");
+         fs::create_symlink("victim", file("level.json.tmp"));
+       },
+       {{"level1", 3}}, false, {"level.json", "level.json.bak", "victim"}},
+      {"a folder at the old temporary name",
+       [&] {
+         put("level.json", R"({"level1": 3})");
+         fs::create_directory(file("level.json.tmp"));
+       },
+       {{"level1", 3}}, false, {"level.json", "level.json.bak", "level.json.tmp"}},
+      {"temporaries of a killed run",
+       [&] {
+         put("level.json", R"({"level1": 3})");
+         put("level.json.tmp-a1B2c3", "{\"level1\": 4");
+         put("victim", "precious");
+         fs::create_symlink("victim", file("level.json.tmp-XyZ789"));
+         put("level.json.tmp-notours", "x");  // not a name this store makes
+         put("other.json.tmp-a1B2c3", "x");  // another store's
+       },
+       {{"level1", 3}}, false,
+       {"level.json", "level.json.bak", "victim", "level.json.tmp-notours", "other.json.tmp-a1B2c3"}},
+  };
+  for (const Case& c : cases) {
+    for (bool withBackup : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (withBackup ? ", with a backup" : ", no backup"));
+      for (auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+      if (withBackup) {
+        Runtime R(opts());
+        for (auto& [k, v] : previous.items()) R.stores().open("level").set(k, v.get<int>());
+      }
+      fs::remove(file("level.json"));  // the backup stays
+      c.make();
+      clearTrace();
+      const json expected = c.aside && withBackup ? previous : c.reads;
+      {
+        Runtime R(opts());
+        Store& s = R.stores().open("level");
+        EXPECT_EQ(s.data(), expected);
+        EXPECT_EQ(traceContains(": kept aside as level.json.corrupt-1"), c.aside);
+        if (c.aside) {
+          EXPECT_TRUE(traceContains(withBackup ? "read the backup level.json.bak" : "no backup level.json.bak"));
+        }
+        s.set("punctaj", 1);
+        R.step();
+        EXPECT_EQ(listing(), c.after);
+        if (fs::exists(file("victim"))) {
+          EXPECT_EQ(slurp("victim"), "precious");
+        }
+      }
+      // What was written is what the next start reads, from the file itself.
+      clearTrace();
+      Runtime R(opts());
+      json again = expected;
+      again["punctaj"] = 1;
+      EXPECT_EQ(R.stores().open("level").data(), again);
+      EXPECT_FALSE(traceContains("kept aside"));
+    }
+  }
+}
+
+// A number too large for a double loses only its own key (or the list it is in).
+TEST_F(StoreTest, AnOutOfRangeNumberReadsAsMissingAndKeepsTheOtherKeys) {
+  put("level.json", R"({"level1": 2147483647, "l1": 1e400, "arrPunctaj": [0, 0, 1e400], "punctaj": 90})");
+  Runtime R(opts());
+  Store& s = R.stores().open("level");
+  EXPECT_TRUE(traceContains("[runtime] store level: 2 out-of-range numbers in level.json read as missing"));
+  EXPECT_EQ(s.getInt("level1"), 2147483647);
+  EXPECT_EQ(s.getInt("punctaj"), 90);
+  EXPECT_FALSE(s.has("l1"));
+  EXPECT_EQ(s.getNumber("l1"), std::nullopt);
+  EXPECT_EQ(s.getNumberList("arrPunctaj"), std::nullopt);
 }
 
 }  // namespace

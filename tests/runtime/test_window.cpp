@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -25,25 +22,13 @@
 #include "runtime/trace.h"
 #include "runtime/window.h"
 #include "tests/support/run_options.h"
+#include "tests/support/x_display.h"
 
 using namespace rt;
+using test_support::EnvVar;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets an environment variable for the life of the object, then puts the old value back.
-class EnvVar {
- public:
-  EnvVar(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value.c_str(), 1);
-  }
-  ~EnvVar() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 std::string tempDir(const std::string& tag) {
   fs::path d = fs::temp_directory_path() / ("zorelle-window-" + tag + "-" + std::to_string(getpid()));
@@ -80,10 +65,14 @@ TEST(WindowMapping, WindowPointsStretchOntoTheStage) {
 }
 
 TEST(WindowLinks, OnlyWebAndStoreAddressesAreOpened) {
+  const std::string longest = "https://example.com/?q=" + std::string(kMaxLinkBytes - 23, 'a');
+  ASSERT_EQ(longest.size(), 2048u);
   struct Case {
-    const char* url;
+    std::string url;
     bool allowed;
   } cases[] = {
+      {longest, true},
+      {longest + "a", false},  // one byte too long
       {"http://example.com/a?b=c", true},
       {"https://example.com/", true},
       {"HTTPS://EXAMPLE.COM/", true},
@@ -115,6 +104,15 @@ TEST(WindowLinks, RefusedLinkTracesAndReturnsFalse) {
   clearTrace();
   EXPECT_FALSE(p.openLink("file:///x\n[runtime] fake"));
   for (const auto& l : traceLines()) EXPECT_EQ(l.find('\n'), std::string::npos);
+  // A link too long is refused like an unsafe one, headless too, and the line says its length.
+  const std::string tooLong = "market://details?id=" + std::string(3000, 'x');
+  for (Platform* platform : {static_cast<Platform*>(&p), &R.platform()}) {
+    clearTrace();
+    EXPECT_FALSE(platform->openLink(tooLong));
+    EXPECT_TRUE(platform->openedLinks.empty());
+    EXPECT_TRUE(traceContains("[runtime] link refused: market://details?id=xxx"));
+    EXPECT_TRUE(traceContains("... (3020 bytes, at most 2048)"));
+  }
 }
 
 TEST(WindowPlatform, TakesOverTheRecordedState) {
@@ -258,67 +256,7 @@ TEST(SdlAudio, ChannelsStartStopAndGrowOnTheMixer) {
 
 namespace {
 
-// A private Xvfb for the life of the object. It picks a free display itself and reports it
-// through a pipe once it accepts connections.
-class Xvfb {
- public:
-  static std::optional<std::string> findOnPath() {
-    const char* path = std::getenv("PATH");
-    std::string p = path ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= p.size()) {
-      size_t end = p.find(':', start);
-      if (end == std::string::npos) end = p.size();
-      fs::path cand = fs::path(p.substr(start, end - start)) / "Xvfb";
-      if (access(cand.c_str(), X_OK) == 0) return cand.string();
-      start = end + 1;
-    }
-    return std::nullopt;
-  }
-
-  explicit Xvfb(const std::string& exe) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      std::string fd = std::to_string(fds[1]);
-      execl(exe.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x480x24",
-            "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-      close(fds[0]);
-      return;
-    }
-    // Blocks until the server is ready (it writes the number) or dies (end of file).
-    std::string num;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') num += c;
-    close(fds[0]);
-    if (!num.empty()) display_ = ":" + num;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      int status = 0;
-      waitpid(pid_, &status, 0);
-    }
-  }
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+void push(SDL_Event e) { ASSERT_TRUE(test_support::pushEvent(e)) << SDL_GetError(); }
 
 SDL_Event mouseButton(bool down, int x, int y, Uint32 which = 0) {
   SDL_Event e{};
@@ -340,15 +278,6 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
   return e;
 }
 
-SDL_Event key(bool down, SDL_Scancode sc, SDL_Keycode sym) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = sc;
-  e.key.keysym.sym = sym;
-  return e;
-}
-
 // A coloured button that turns green once clicked.
 std::shared_ptr<Shape> paint(uint32_t colour) {
   auto s = std::make_shared<Shape>();
@@ -362,17 +291,8 @@ std::shared_ptr<Shape> paint(uint32_t colour) {
 
 TEST(WindowSmoke, ScriptedInputReachesTheGameAndTheWindowShowsTheFrame) {
   setTraceEcho(false);
-  std::optional<Xvfb> server;
-  std::optional<EnvVar> display, videoDriver;
-  if (auto exe = Xvfb::findOnPath()) {
-    server.emplace(*exe);
-    if (server->display().empty()) GTEST_SKIP() << "Xvfb did not start";
-    display.emplace("DISPLAY", server->display());
-    videoDriver.emplace("SDL_VIDEODRIVER", "x11");
-  } else if (!std::getenv("DISPLAY")) {
-    GTEST_SKIP() << "no display and no Xvfb";
-  }
-  EnvVar audioDriver("SDL_AUDIODRIVER", "dummy");
+  test_support::WindowDisplay screen;
+  if (!screen.why().empty()) GTEST_SKIP() << screen.why();
   const std::string dir = tempDir("smoke");
 
   RuntimeOptions ro = test_support::runtimeOptions();
@@ -425,9 +345,9 @@ TEST(WindowSmoke, ScriptedInputReachesTheGameAndTheWindowShowsTheFrame) {
         push(finger(SDL_FINGERUP, 8, 0.05f, 0.05f));
         push(finger(SDL_FINGERUP, 7, 0.5f, 0.5f));
         break;
-      case 6: push(key(true, SDL_SCANCODE_LEFT, SDLK_LEFT)); break;
-      case 7: push(key(false, SDL_SCANCODE_LEFT, SDLK_LEFT)); break;
-      case 8: push(key(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)); break;
+      case 6: push(test_support::keyEvent(true, SDL_SCANCODE_LEFT, SDLK_LEFT)); break;
+      case 7: push(test_support::keyEvent(false, SDL_SCANCODE_LEFT, SDLK_LEFT)); break;
+      case 8: push(test_support::keyEvent(true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)); break;
       default: break;
     }
   };

@@ -96,6 +96,18 @@ TEST_F(SceneMapTest, OneUnlockPerVisitInSceneOrderForOpenScenesOnly) {
   }
 }
 
+// Stored keys are not checked when read: a huge one shows the button's last frame, with no
+// overflow on the way, and a negative one its first.
+TEST_F(SceneMapTest, KeysOutOfRangeShowTheButtonsEndFrames) {
+  setKeys({"l1", "l2", "l3", "f1", "f2", "f3"}, {2147483647, -5, 2}, {false, false, false});
+  TestEpisode ep(EpisodeId::Castle);
+  bootEpisode(ep);
+  const int last = clip("scena_1")->totalFrames();
+  EXPECT_EQ(frameOf("scena_1"), last);
+  EXPECT_EQ(frameOf("scena_2"), 1);
+  EXPECT_EQ(frameOf("scena_3"), 3);
+}
+
 TEST_F(SceneMapTest, GoldAndSchoolArmSceneOneOnlyWhileItIsOpen) {
   for (EpisodeId id : {EpisodeId::GoldMine, EpisodeId::School}) {
     TestEpisode ep(id);

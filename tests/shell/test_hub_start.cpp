@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "runtime/input.h"
 #include "shell/interstitialaAs.h"
@@ -71,6 +72,19 @@ TEST(HubStart, EveryStartResetsTheScoreAndOpensAllEpisodesButKeepsProgress) {
   EXPECT_EQ(run.h->frame("root.niv2"), 2);
   EXPECT_EQ(run.h->frame("root.niv3"), 2);
   for (const char* b : {"root.niv1", "root.niv2", "root.niv3"}) EXPECT_TRUE(run.armed(b)) << b;
+}
+
+// An episode key at the top of its range: its button shows its last frame.
+TEST(HubStart, AnEpisodeKeyAtTheTopOfItsRangeShowsTheButtonsLastFrame) {
+  HubRun run;
+  run.store().set("level1", std::numeric_limits<int>::max());
+  ASSERT_TRUE(run.bootToTitle());
+  ASSERT_TRUE(run.toMap());
+  auto niv1 = run.h->clip("root.niv1");
+  ASSERT_TRUE(niv1);
+  EXPECT_EQ(niv1->currentFrame(), niv1->totalFrames());
+  EXPECT_EQ(run.store().getInt("level1"), std::numeric_limits<int>::max());
+  EXPECT_TRUE(run.armed("root.niv1"));
 }
 
 TEST(HubStart, SetsUpTheServicesOfTheRun) {

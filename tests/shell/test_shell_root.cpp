@@ -184,24 +184,24 @@ TEST_F(ShellRoot, BackKeyBeforeTheDialogArrivesShowsItWhenItComes) {
   EXPECT_TRUE(main->exitHolder()->content()->onStage());
 }
 
-TEST_F(ShellRoot, AMissingDialogIsTracedAndTheBackKeyNeitherMutesNorLeaves) {
+TEST_F(ShellRoot, WithoutADialogTheGamePlaysOnAndTheBackKeyLeavesAtOnce) {
   start("no such dialog");
   arrive();
   EXPECT_TRUE(rt::traceContains("exit dialog module no such dialog failed to load"));
-  h.backKey();
-  EXPECT_FALSE(R.exitRequested());
+  // The game goes on, not muted.
   expectPlaying();
-  // The game goes on under it.
   tapAt(kPlayX, kPlayY);
   EXPECT_EQ(gHubClicks, 1);
+  h.backKey();
+  EXPECT_TRUE(R.exitRequested());
+  EXPECT_FALSE(holderShown());
 }
 
-TEST_F(ShellRoot, ADialogThatFailsAfterTheBackKeyGivesTheGameBack) {
+TEST_F(ShellRoot, ADialogThatFailsAfterTheBackKeyLeavesAsTheKeyWouldNow) {
   R.input().keyDown(rt::KEY_BACK);
   start("no such dialog");
   R.step();
-  EXPECT_FALSE(R.exitRequested());
-  expectPlaying();
+  EXPECT_TRUE(R.exitRequested());
 }
 
 // The registered root module, booted as the game boots it, with its real hub and dialog.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,32 @@ TEST_F(KeyTableTest, MissingOrUnreadableKeysReadAsZeroAndFalse) {
   EXPECT_FALSE(VarClass::_level.has("f1"));
   EXPECT_FALSE(VarClass::_level.has("punctaj"));
   EXPECT_FALSE(VarClass::_level.has("l3"));
+}
+
+// "Key + 1", the frame a scene or episode button shows, for every value a store may hold.
+TEST_F(KeyTableTest, TheFrameForAKeyIsItsNumberPlusOneWithoutOverflow) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  struct Case {
+    const char* key;
+    std::function<void(rt::Store&, const char*)> put;
+    int frame;
+  };
+  const Case cases[] = {
+      {"missing", [](rt::Store&, const char*) {}, 1},
+      {"zero", [](rt::Store& s, const char* k) { s.set(k, 0); }, 1},
+      {"two", [](rt::Store& s, const char* k) { s.set(k, 2); }, 3},
+      {"below the top", [](rt::Store& s, const char* k) { s.set(k, kMax - 1); }, kMax},
+      {"the top", [](rt::Store& s, const char* k) { s.set(k, kMax); }, kMax},
+      {"negative", [](rt::Store& s, const char* k) { s.set(k, -5); }, -4},
+      {"the bottom", [](rt::Store& s, const char* k) { s.set(k, kMin); }, kMin + 1},
+      {"a fraction", [](rt::Store& s, const char* k) { s.set(k, 1.5); }, 1},  // no number: 0
+      {"a flag", [](rt::Store& s, const char* k) { s.set(k, true); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    c.put(store(), c.key);
+    EXPECT_EQ(VarClass::_level.frameFor(c.key), c.frame);
+  }
 }
 
 }  // namespace

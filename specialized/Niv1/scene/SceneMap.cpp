@@ -79,7 +79,7 @@ void SceneMap::startGame() {
       unlock(i);
       return;
     }
-    if (_arrButMain[i]) _arrButMain[i]->gotoAndStop(level.number(v.sceneKeys[i]) + 1);
+    if (_arrButMain[i]) _arrButMain[i]->gotoAndStop(level.frameFor(v.sceneKeys[i]));
   }
   gataLacat();
 }
@@ -105,7 +105,7 @@ void SceneMap::gataLacat() {
     auto& b = _arrButMain[i];
     if (!b) continue;
     const int key = VarClass::_level.number(v.sceneKeys[i]);
-    b->gotoAndStop(key + 1);
+    b->gotoAndStop(VarClass::_level.frameFor(v.sceneKeys[i]));
     const bool armed = key > 0 || (i == 0 && v.sceneOneAlwaysArmed);
     if (armed)
       *bindings[i] = std::make_unique<ButtonClass>(b, weak([this](rt::Event& e) { pornesteAnimatie(e); }),
