@@ -48,6 +48,7 @@ const char* kUsage =
     "                        $XDG_DATA_HOME/zorelle or ~/.local/share/zorelle)\n"
     "  --trace FILE          write the whole debug trace to FILE (the console shows only\n"
     "                        the runtime's own lines, each once)\n"
+    "  --frame-times FILE    window: write what every frame cost and when it was shown to FILE\n"
     "  --services KIND       unsupported | simulated | default\n"
     "  --promo-server URL    promotion server base address (default: none, packaged\n"
     "                        promotions only; python3 tests/promo_server.py serves one)\n"
@@ -62,6 +63,7 @@ struct Options {
   std::string script;
   std::string screenshot;
   std::string traceFile;
+  std::string frameTimes;
   std::string module = "root";
   rt::RuntimeOptions runtime = toolkit::gameOptions();
 };
@@ -123,6 +125,8 @@ std::string parseArgs(int argc, char** argv, Options& o) {
       if (!take(&o.screenshot)) return "--screenshot needs a file";
     } else if (a == "--data-dir") {
       if (!take(&o.runtime.dataDir)) return "--data-dir needs a folder";
+    } else if (a == "--frame-times") {
+      if (!take(&o.frameTimes)) return "--frame-times needs a file";
     } else if (a == "--trace") {
       if (!take(&o.traceFile)) return "--trace needs a file";
     } else if (a == "--services") {
@@ -140,6 +144,7 @@ std::string parseArgs(int argc, char** argv, Options& o) {
     }
   }
   if (!o.headless && !o.script.empty()) return "--script needs --headless";
+  if (o.headless && !o.frameTimes.empty()) return "--frame-times needs the window (no --headless)";
   return "";
 }
 
@@ -148,6 +153,7 @@ int runWindowed(rt::Runtime& runtime, const Options& o) {
   rt::WindowOptions w;
   w.maxFrames = static_cast<int>(o.frames);
   w.screenshotPath = o.screenshot;
+  w.frameTimesPath = o.frameTimes;
   return rt::runWindow(runtime, w);
 }
 
@@ -259,6 +265,10 @@ int main(int argc, char** argv) {
   }
   o.runtime.headless = o.headless;
   o.runtime.stopWhenBroken = o.headless;
+  if (!o.frameTimes.empty() && !std::ofstream(o.frameTimes)) {
+    std::cerr << "zorelle: cannot write the frame times to " << o.frameTimes << "\n";
+    return kBadSetup;
+  }
 
   rt::Runtime runtime(o.runtime);
   int code = kOk;

@@ -1,6 +1,7 @@
 #include "runtime/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "runtime/audio_sdl.h"
+#include "runtime/frame_times.h"
 #include "runtime/input.h"
 #include "runtime/render.h"
 #include "runtime/sound.h"
@@ -121,6 +123,49 @@ SDL_SensorID findAccelerometer(SDL_Sensor** out) {
     if ((*out = SDL_SensorOpen(i))) return SDL_SensorGetInstanceID(*out);
   }
   return -1;
+}
+
+// An X display without DRI or the NVIDIA driver's GLX can only draw OpenGL in software (a
+// virtual or remote display, such as a test machine's).
+bool x11DisplayWithoutGpu(SDL_Window* window) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0) return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  // SDL has loaded Xlib already; take its query function from there.
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (!xlib) return false;
+  using Query = int (*)(Display*, const char*, int*, int*, int*);
+  auto query = reinterpret_cast<Query>(SDL_LoadFunction(xlib, "XQueryExtension"));
+  bool gpu = true;
+  if (query) {
+    gpu = false;
+    for (const char* ext : {"DRI3", "DRI2", "NV-GLX"}) {
+      int opcode = 0, event = 0, error = 0;
+      if (query(info.info.x11.display, ext, &opcode, &event, &error)) gpu = true;
+    }
+  }
+  SDL_UnloadObject(xlib);
+  return !gpu;
+}
+
+// Whether an accelerated renderer draws through an OpenGL that runs on the processor.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+  if (std::strcmp(info.name, "software") == 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  // The renderer's context is current right after it was made.
+  using GetString = const unsigned char* (*)(unsigned);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+  if (!name) return false;
+  std::string n = reinterpret_cast<const char*>(name);
+  for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"llvmpipe", "softpipe", "software rasterizer", "swrast", "gdi generic"})
+    if (n.find(soft) != std::string::npos) return true;
+  return false;
 }
 
 }  // namespace
@@ -263,6 +308,7 @@ class Window {
   void toggleFullscreen() {
     const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    showAgain();
   }
   Point mouseToStage(int x, int y) const {
     int ww = 0, wh = 0;
@@ -276,8 +322,12 @@ class Window {
                                             ? SDL_ScaleModeNearest
                                             : SDL_ScaleModeLinear);
   }
-  void runTicks();
-  void drawFrame();
+  SDL_Renderer* createRenderer();
+  int runTicks();
+  void drawFrame(FrameRecord& rec);
+  // The next frame is presented even if nothing in it changed (the window lost its picture or
+  // shows it anew).
+  void showAgain() { needPresent_ = true; }
 
   Runtime& R_;
   const WindowOptions& o_;
@@ -296,8 +346,12 @@ class Window {
   std::unique_ptr<Surface> windowShot_;
   bool audioInstalled_ = false;
   bool sdlUp_ = false;
-  bool drawn_ = false;
+  bool drawn_ = false;        // the frame has been rendered at least once
+  bool uploaded_ = false;     // the texture holds the whole frame
+  bool needPresent_ = true;   // the window must show the frame again
+  bool hasContent_ = false;   // the frame holds more than the white background
 
+  FrameTimes times_;
   std::optional<TickPacer> pacer_;
   uint64_t freq_ = 1, last_ = 0, nextFrame_ = 0;
 };
@@ -324,9 +378,7 @@ bool Window::open() {
     trace(std::string("[runtime] no window: ") + SDL_GetError());
     return false;
   }
-  Uint32 rflags = SDL_RENDERER_ACCELERATED | (o_.virtualTime ? 0 : SDL_RENDERER_PRESENTVSYNC);
-  sdlRenderer_ = SDL_CreateRenderer(window_, -1, rflags);
-  if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  sdlRenderer_ = createRenderer();
   if (!sdlRenderer_) {
     trace(std::string("[runtime] no window renderer: ") + SDL_GetError());
     return false;
@@ -368,10 +420,33 @@ bool Window::open() {
   SDL_SensorID accelId = findAccelerometer(&accel_);
   if (accelId < 0) R_.input().setSensorReading(std::nullopt);
 
+  if (!o_.frameTimesPath.empty() && !times_.open(o_.frameTimesPath))
+    trace("[runtime] cannot write the frame times to " + o_.frameTimesPath);
   freq_ = std::max<uint64_t>(SDL_GetPerformanceFrequency(), 1);
   pacer_.emplace(freq_);
   last_ = nextFrame_ = SDL_GetPerformanceCounter();
   return true;
+}
+
+SDL_Renderer* Window::createRenderer() {
+  const Uint32 vsync = o_.virtualTime ? 0 : SDL_RENDERER_PRESENTVSYNC;
+  // A renderer asked for by name (SDL_RENDER_DRIVER) is SDL's business.
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (named && *named) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(window_, -1, vsync)) return r;
+    return SDL_CreateRenderer(window_, -1, 0);
+  }
+  // The accelerated renderer where a GPU draws it. Where it would only run on a software
+  // rasteriser, SDL's own software renderer shows the same picture for less time and memory.
+  if (!x11DisplayWithoutGpu(window_)) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | vsync)) {
+      if (!drawsInSoftware(r)) return r;
+      SDL_DestroyRenderer(r);
+    }
+  }
+  // Straight into the window's own framebuffer, without a test of OpenGL first.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
 }
 
 void Window::close() {
@@ -430,21 +505,38 @@ void Window::handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           left_ = right_ = false;
           setActive(false);
+          showAgain();
           break;
         case SDL_WINDOWEVENT_MINIMIZED:
           setActive(false);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           setActive(true);
+          showAgain();
           break;
         case SDL_WINDOWEVENT_RESTORED:
           // Also sent when a maximised window gets its old size back; only a window that has
           // the focus is back in the foreground.
           if (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) setActive(true);
+          showAgain();
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          showAgain();
           break;
         default:
           break;
       }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture's contents may be gone: upload the whole frame again.
+      uploaded_ = false;
+      showAgain();
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -487,24 +579,30 @@ void Window::handle(const SDL_Event& e) {
   }
 }
 
-void Window::runTicks() {
+int Window::runTicks() {
   if (o_.virtualTime) {
     R_.step();
-    return;
+    return 1;
   }
   const uint64_t now = SDL_GetPerformanceCounter();
   const int n = pacer_->ticksFor(now - last_);
   last_ = now;
-  for (int i = 0; i < n && !R_.exitRequested(); ++i) R_.step();
+  int ran = 0;
+  for (int i = 0; i < n && !R_.exitRequested(); ++i, ++ran) R_.step();
+  return ran;
 }
 
-void Window::drawFrame() {
+void Window::drawFrame(FrameRecord& rec) {
   const bool minimized = SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED;
   if (minimized && o_.screenshotPath.empty()) return;
+  double t = realMs();
   renderer_->render(R_.stage(), *frame_);
+  drawn_ = true;
+  rec.renderMs = realMs() - t;
   // Upload only the part that changed (all of it the first time).
+  t = realMs();
   Rect box;
-  if (!drawn_) box = Rect::of(0, 0, kFrameW, kFrameH);
+  if (!uploaded_) box = Rect::of(0, 0, kFrameW, kFrameH);
   for (const Rect& r : renderer_->damage()) box = box.united(r);
   if (!box.empty) {
     const int x0 = std::clamp(static_cast<int>(std::floor(box.left())), 0, kFrameW);
@@ -520,9 +618,15 @@ void Window::drawFrame() {
       SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
       SDL_UpdateTexture(texture_, &area, px, stride);
     }
+    uploaded_ = true;
+    needPresent_ = true;
+    if (times_.isOpen()) hasContent_ = hasContent(*frame_);
   }
-  drawn_ = true;
-  if (minimized) return;
+  rec.uploadMs = realMs() - t;
+  rec.content = hasContent_;
+  // A frame in which nothing changed is not shown again: the window keeps its picture.
+  if (minimized || !needPresent_) return;
+  t = realMs();
   SDL_RenderClear(sdlRenderer_);
   SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);  // stretched over the window
   if (!o_.windowShotPath.empty()) {
@@ -538,6 +642,9 @@ void Window::drawFrame() {
     }
   }
   SDL_RenderPresent(sdlRenderer_);
+  needPresent_ = false;
+  rec.presentMs = realMs() - t;
+  rec.presented = true;
 }
 
 void Window::loop() {
@@ -553,8 +660,24 @@ void Window::loop() {
       if (SDL_SensorGetData(accel_, v, 3) == 0) R_.input().setSensorReading(tiltFromAccel(v[0]));
     }
 
-    runTicks();
-    drawFrame();
+    FrameRecord rec;
+    rec.frame = static_cast<uint64_t>(frame);
+    double t = realMs();
+    if (frame == 0) {
+      // The boot's first tick (the modules the root asked for arrive in it) comes before the
+      // first picture, so the window never shows an empty frame; real time counts from here.
+      R_.step();
+      rec.ticks = 1;
+      last_ = SDL_GetPerformanceCounter();
+    } else {
+      rec.ticks = runTicks();
+    }
+    rec.tickMs = realMs() - t;
+    drawFrame(rec);
+    if (times_.isOpen()) {
+      rec.sinceStartMs = msSinceProcessStart();
+      times_.write(rec);
+    }
     if (R_.exitRequested()) break;
     if (o_.maxFrames > 0 && frame + 1 >= o_.maxFrames) break;
 

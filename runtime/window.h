@@ -36,6 +36,8 @@ struct WindowOptions {
   bool audio = true;
   bool fullscreen = false;
   int width = 800, height = 480;
+  // Write one line per frame here (see runtime/frame_times.h); empty = none.
+  std::string frameTimesPath;
 };
 
 // Opens the window, runs the game until it asks to exit, the window is closed or maxFrames
