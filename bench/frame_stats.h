@@ -1,0 +1,44 @@
+// Per-frame timing for the frame benchmarks: every iteration is one frame, timed by hand, and
+// the benchmark reports the median, the 99th percentile and the worst frame next to the mean.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+namespace bench {
+
+class FrameClock {
+ public:
+  // Starts timing one frame.
+  void start() { t0_ = Clock::now(); }
+  // Ends the frame started last and hands its time to the benchmark.
+  void stop(benchmark::State& state) {
+    const double s = std::chrono::duration<double>(Clock::now() - t0_).count();
+    state.SetIterationTime(s);
+    ms_.push_back(s * 1000.0);
+  }
+  // Adds p50_ms, p99_ms and max_ms to the benchmark's counters.
+  void report(benchmark::State& state) const {
+    if (ms_.empty()) return;
+    std::vector<double> v = ms_;
+    std::sort(v.begin(), v.end());
+    auto at = [&](double p) {
+      const size_t k = static_cast<size_t>(p / 100.0 * static_cast<double>(v.size() - 1) + 0.5);
+      return v[std::min(k, v.size() - 1)];
+    };
+    state.counters["p50_ms"] = at(50);
+    state.counters["p99_ms"] = at(99);
+    state.counters["max_ms"] = v.back();
+  }
+  size_t frames() const { return ms_.size(); }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point t0_;
+  std::vector<double> ms_;
+};
+
+}  // namespace bench
