@@ -7,13 +7,27 @@
 #include <cmath>
 #include <cstring>
 
+#include "runtime/sound_file.h"
 #include "runtime/trace.h"
 
 namespace rt {
 
 namespace {
+
 constexpr int kFirstChannels = 16;
+
+constexpr long kStreamPiece = 2048;  // frames read from the file at a time
+
+// The mixer's effect hook for a streaming voice: the carrier chunk it is given is silence, and
+// the sound takes its place before panning and volume are applied.
+void fillFromFile(int, void* stream, int len, void* udata) {
+  static_cast<SoundStreamer*>(udata)->fill(static_cast<uint8_t*>(stream), len);
 }
+
+// Called by the mixer when the voice ends or is halted.
+void dropStream(int, void* udata) { delete static_cast<SoundStreamer*>(udata); }
+
+}  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -40,6 +54,10 @@ SdlAudioBackend::SdlAudioBackend(int rate, uint16_t format, int channels)
     : rate_(rate), format_(format), channels_(channels) {
   frameBytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
   owner_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+  // Silence is zero in every format but unsigned 8-bit, where it is the middle value.
+  carrier_.assign(static_cast<size_t>(rate_) * static_cast<size_t>(frameBytes_),
+                  format_ == AUDIO_U8 ? 0x80 : 0);
+  carrierChunk_ = Mix_QuickLoad_RAW(carrier_.data(), static_cast<Uint32>(carrier_.size()));
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
@@ -48,8 +66,62 @@ SdlAudioBackend::~SdlAudioBackend() {
     if (v.offsetChunk) Mix_FreeChunk(v.offsetChunk);
   for (auto& [key, c] : converted_)
     if (c.chunk) Mix_FreeChunk(c.chunk);
+  if (carrierChunk_) Mix_FreeChunk(carrierChunk_);
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::unique_ptr<SoundStreamer> SoundStreamer::open(const std::string& file, double startMs,
+                                                   int passes, int rate, uint16_t format,
+                                                   int channels, std::string* error) {
+  std::unique_ptr<SoundStreamer> s(new SoundStreamer());
+  s->reader_ = SoundReader::open(file, error);
+  if (!s->reader_) return nullptr;
+  const SoundFormat& f = s->reader_->format();
+  s->startFrame_ = static_cast<int64_t>(std::floor(std::max(0.0, startMs) * f.rate / 1000.0));
+  if (s->startFrame_ >= f.frames || !s->reader_->seek(s->startFrame_)) {
+    if (error) *error = "sound " + file + ": nothing to play from " + std::to_string(startMs) + " ms";
+    return nullptr;
+  }
+  s->convert_ = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(f.channels), f.rate, format,
+                                   static_cast<Uint8>(channels), rate);
+  if (!s->convert_) {
+    if (error) *error = "sound " + file + ": " + SDL_GetError();
+    return nullptr;
+  }
+  s->passesLeft_ = std::max(passes, 1);
+  s->silence_ = format == AUDIO_U8 ? 0x80 : 0;
+  s->piece_.resize(static_cast<size_t>(kStreamPiece) * static_cast<size_t>(f.channels));
+  return s;
+}
+
+SoundStreamer::~SoundStreamer() {
+  if (convert_) SDL_FreeAudioStream(convert_);
+}
+
+void SoundStreamer::fill(uint8_t* out, int len) {
+  int filled = 0;
+  const long channels = reader_->format().channels;
+  while (filled < len) {
+    const int got = SDL_AudioStreamGet(convert_, out + filled, len - filled);
+    if (got > 0) {
+      filled += got;
+      continue;
+    }
+    if (got < 0 || ended_) break;
+    const long n = reader_->read(piece_.data(), kStreamPiece);
+    if (n > 0) {
+      SDL_AudioStreamPut(convert_, piece_.data(),
+                         static_cast<int>(n * channels * static_cast<long>(sizeof(int16_t))));
+    } else if (n == 0 && --passesLeft_ > 0 && reader_->seek(startFrame_)) {
+      continue;  // the next pass
+    } else {
+      // The end of the last pass, or a body that breaks off: what is converted, then silence.
+      ended_ = true;
+      SDL_AudioStreamFlush(convert_);
+    }
+  }
+  if (filled < len) std::memset(out + filled, silence_, static_cast<size_t>(len - filled));
 }
 
 SdlAudioBackend::Levels SdlAudioBackend::levels(double volume, double pan, double mixVolume,
@@ -80,7 +152,14 @@ SdlAudioBackend::Converted* SdlAudioBackend::convert(
 
   Converted c;
   c.asset = asset;
-  const size_t srcBytes = asset->pcm.size() * sizeof(int16_t);
+  std::string why;
+  const std::vector<int16_t>* samples = asset->samples(&why);
+  if (!samples) {
+    // Kept without a chunk, so the sound stays silent without being decoded again.
+    silent(*asset, why);
+    return &converted_.emplace(asset.get(), std::move(c)).first->second;
+  }
+  const size_t srcBytes = samples->size() * sizeof(int16_t);
   SDL_AudioCVT cvt;
   const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(asset->channels),
                                       asset->rate, format_, static_cast<Uint8>(channels_), rate_);
@@ -90,11 +169,11 @@ SdlAudioBackend::Converted* SdlAudioBackend::convert(
   }
   if (built == 0) {
     c.pcm.resize(srcBytes);
-    if (srcBytes) std::memcpy(c.pcm.data(), asset->pcm.data(), srcBytes);
+    if (srcBytes) std::memcpy(c.pcm.data(), samples->data(), srcBytes);
   } else {
     cvt.len = static_cast<int>(srcBytes);
     c.pcm.resize(srcBytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-    if (srcBytes) std::memcpy(c.pcm.data(), asset->pcm.data(), srcBytes);
+    if (srcBytes) std::memcpy(c.pcm.data(), samples->data(), srcBytes);
     cvt.buf = c.pcm.data();
     if (srcBytes && SDL_ConvertAudio(&cvt) != 0) {
       trace("[runtime] sound not playable (" + asset->file + "): " + SDL_GetError());
@@ -171,6 +250,10 @@ void SdlAudioBackend::start(uint64_t id, const std::shared_ptr<const SoundAsset>
                             double startMs, int passes, double volume, double pan) {
   if (!asset) return;
   collect();
+  if (asset->streamed()) {
+    startStream(id, asset, startMs, passes, volume, pan);
+    return;
+  }
   Converted* c = convert(asset);
   if (!c || !c->chunk) return;
 
@@ -200,6 +283,49 @@ void SdlAudioBackend::start(uint64_t id, const std::shared_ptr<const SoundAsset>
   }
   owner_[static_cast<size_t>(ch)] = id;
   voices_[id] = v;
+}
+
+bool SdlAudioBackend::startStream(uint64_t id, const std::shared_ptr<const SoundAsset>& asset,
+                                  double startMs, int passes, double volume, double pan) {
+  if (!carrierChunk_ || startMs >= asset->lengthMs) return false;
+  std::string why;
+  auto streamer = SoundStreamer::open(asset->file, startMs, passes, rate_, format_, channels_, &why);
+  if (!streamer) {
+    silent(*asset, why);
+    return false;
+  }
+  const int ch = freeMixerChannel();
+  if (ch < 0) return false;
+  SoundStreamer* raw = streamer.release();  // the mixer frees it when the voice ends
+  if (!Mix_RegisterEffect(ch, fillFromFile, dropStream, raw)) {
+    delete raw;
+    return false;
+  }
+  Voice voice{ch, asset.get(), volume, pan, nullptr, true};
+  apply(voice);
+  // The carrier loops under the voice for exactly as long as the passes last.
+  const double totalMs = std::max(passes, 1) * (asset->lengthMs - std::max(0.0, startMs));
+  const int ticks = static_cast<int>(std::clamp(std::ceil(totalMs), 1.0, 2e9));
+  if (Mix_PlayChannelTimed(ch, carrierChunk_, -1, ticks) < 0) {
+    Mix_UnregisterEffect(ch, fillFromFile);  // frees the streamer
+    return false;
+  }
+  owner_[static_cast<size_t>(ch)] = id;
+  voices_[id] = voice;
+  return true;
+}
+
+void SdlAudioBackend::silent(const SoundAsset& asset, const std::string& why) {
+  if (std::find(silentFiles_.begin(), silentFiles_.end(), asset.file) != silentFiles_.end()) return;
+  silentFiles_.push_back(asset.file);
+  trace("[runtime] " + why + "; it plays silence for its " +
+        std::to_string(static_cast<long long>(std::llround(asset.lengthMs))) + " ms");
+}
+
+int SdlAudioBackend::streamingVoices() const {
+  int n = 0;
+  for (auto& [id, v] : voices_) n += v.streamed && Mix_Playing(v.mixerChannel);
+  return n;
 }
 
 void SdlAudioBackend::stop(uint64_t id) {

@@ -4,21 +4,58 @@
 // pan, the global mix); this backend only makes those decisions audible. Nothing here ever
 // calls back into game code, and a sound's end in game time never waits for the mixer.
 //
-// Each decoded sound is converted once to the device format and kept, keyed by its asset. A
-// play from an offset uses a chunk that points into that converted buffer at the offset (no
-// copy), so resumes at arbitrary positions cost nothing. Mixer channels are grown on demand,
+// A sound is decoded on its first play, converted once to the device format and kept, keyed by
+// its asset. A play from an offset uses a chunk that points into that converted buffer at the
+// offset (no copy), so resumes at arbitrary positions cost nothing. A long sound (the music
+// loop) is never decoded whole: its voice reads the file piece by piece on the audio thread
+// as the mixer needs it. A sound whose body cannot be decoded plays silence (the game still
+// hears its end at its length), with one trace line. Mixer channels are grown on demand,
 // because the game has no limit on simultaneous sounds.
 #pragma once
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/sound.h"
 
 struct Mix_Chunk;
+struct _SDL_AudioStream;
 
 namespace rt {
+
+class SoundReader;
+
+// A sound played from its file piece by piece, in the audio device's format: what a streaming
+// voice does on the audio thread. Made on the game thread, then used by one thread at a time.
+class SoundStreamer {
+ public:
+  // `passes` passes (at least 1), each from startMs to the end, converted to `rate` Hz,
+  // `channels` channels of the SDL sample format `format`. Null, with `error`, when the file
+  // cannot be read, cannot seek there, or startMs is at or past its end.
+  static std::unique_ptr<SoundStreamer> open(const std::string& file, double startMs, int passes,
+                                             int rate, uint16_t format, int channels,
+                                             std::string* error);
+  ~SoundStreamer();
+  SoundStreamer(const SoundStreamer&) = delete;
+  SoundStreamer& operator=(const SoundStreamer&) = delete;
+
+  // The next `len` bytes of the sound; silence after the last pass, or from where the body
+  // breaks off.
+  void fill(uint8_t* out, int len);
+  bool ended() const { return ended_; }
+
+ private:
+  SoundStreamer() = default;
+  std::unique_ptr<SoundReader> reader_;
+  _SDL_AudioStream* convert_ = nullptr;
+  int64_t startFrame_ = 0;
+  int passesLeft_ = 1;
+  bool ended_ = false;
+  uint8_t silence_ = 0;
+  std::vector<int16_t> piece_;
+};
 
 class SdlAudioBackend : public AudioBackend {
  public:
@@ -50,6 +87,8 @@ class SdlAudioBackend : public AudioBackend {
   bool audible(uint64_t id) const;
   int mixerChannels() const { return static_cast<int>(owner_.size()); }
   size_t convertedSounds() const { return converted_.size(); }
+  // Voices now reading their sound from its file.
+  int streamingVoices() const;
   // The device format actually obtained.
   int deviceRate() const { return rate_; }
   int deviceChannels() const { return channels_; }
@@ -60,16 +99,22 @@ class SdlAudioBackend : public AudioBackend {
   struct Converted {
     std::weak_ptr<const SoundAsset> asset;
     std::vector<uint8_t> pcm;  // device format
-    Mix_Chunk* chunk = nullptr;
+    Mix_Chunk* chunk = nullptr;  // null: nothing to hear (an empty or broken sound)
   };
   struct Voice {
     int mixerChannel;
     const SoundAsset* asset;
     double volume, pan;
     Mix_Chunk* offsetChunk;  // owned; null when playing from the start
+    bool streamed = false;
   };
 
   Converted* convert(const std::shared_ptr<const SoundAsset>& asset);
+  // Starts a voice that reads its sound from the file; false when there is nothing to hear.
+  bool startStream(uint64_t id, const std::shared_ptr<const SoundAsset>& asset, double startMs,
+                   int passes, double volume, double pan);
+  // Says once per sound file that it plays silence.
+  void silent(const SoundAsset& asset, const std::string& why);
   // Forgets voices whose mixer channel has finished, and converted sounds whose asset is gone.
   void collect();
   // Silences and forgets everything made from one asset.
@@ -86,6 +131,9 @@ class SdlAudioBackend : public AudioBackend {
   std::map<const SoundAsset*, Converted> converted_;
   std::map<uint64_t, Voice> voices_;
   std::vector<uint64_t> owner_;  // mixer channel -> the id last started on it (0 = none)
+  std::vector<uint8_t> carrier_;  // one second of device silence under every streaming voice
+  Mix_Chunk* carrierChunk_ = nullptr;
+  std::vector<std::string> silentFiles_;
 };
 
 }  // namespace rt

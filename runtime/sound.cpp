@@ -1,21 +1,17 @@
 #include "runtime/sound.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "runtime/library.h"
 #include "runtime/runtime.h"
+#include "runtime/sound_file.h"
 #include "runtime/trace.h"
 
 namespace rt {
 
 // ---------------------------------------------------------------------------------------------
-// Decoding
+// Files
 
 namespace {
 
@@ -23,159 +19,62 @@ namespace {
 // tick's time is seen in that tick.
 constexpr double kEps = 1e-6;
 
-uint32_t le32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t le16(const unsigned char* p) { return uint16_t(p[0] | p[1] << 8); }
-
-int16_t clamp16(double v) {
-  v = std::round(v);
-  if (v > 32767) return 32767;
-  if (v < -32768) return -32768;
-  return static_cast<int16_t>(v);
-}
-
-bool fail(std::string* error, const std::string& msg) {
-  if (error) *error = msg;
-  return false;
-}
-
-bool decodeWav(const std::vector<unsigned char>& d, const std::string& path, SoundAsset& out,
-               std::string* error) {
-  const std::string where = "sound " + path + ": ";
-  if (d.size() < 12 || std::memcmp(d.data(), "RIFF", 4) != 0 ||
-      std::memcmp(d.data() + 8, "WAVE", 4) != 0)
-    return fail(error, where + "not a RIFF/WAVE file");
-  int format = -1, channels = 0, bits = 0;
-  uint32_t rate = 0, blockAlign = 0;
-  const unsigned char* data = nullptr;
-  size_t dataSize = 0;
-  size_t pos = 12;
-  while (pos + 8 <= d.size()) {
-    const unsigned char* h = d.data() + pos;
-    size_t size = le32(h + 4);
-    size_t body = pos + 8;
-    size_t avail = d.size() - body;
-    if (std::memcmp(h, "fmt ", 4) == 0) {
-      if (size < 16 || size > avail) return fail(error, where + "broken fmt chunk");
-      const unsigned char* f = d.data() + body;
-      format = le16(f);
-      channels = le16(f + 2);
-      rate = le32(f + 4);
-      blockAlign = le16(f + 12);
-      bits = le16(f + 14);
-      // WAVE_FORMAT_EXTENSIBLE: the real format is the first two bytes of the sub-format.
-      if (format == 0xFFFE) {
-        if (size < 26) return fail(error, where + "broken extensible fmt chunk");
-        format = le16(f + 24);
-      }
-    } else if (std::memcmp(h, "data", 4) == 0) {
-      data = d.data() + body;
-      // Streamed writers leave the size open (0 or all ones): take what the file holds.
-      dataSize = (size == 0 || size > avail) ? avail : size;
-      if (format >= 0) break;
-    }
-    if (size > avail) break;
-    pos = body + size + (size & 1);  // chunks are padded to an even length
-  }
-  if (format < 0) return fail(error, where + "no fmt chunk");
-  if (!data) return fail(error, where + "no data chunk");
-  const bool isInt = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
-  const bool isFloat = format == 3 && bits == 32;
-  if (!isInt && !isFloat)
-    return fail(error, where + "unsupported WAV encoding (format " + std::to_string(format) +
-                           ", " + std::to_string(bits) + " bits)");
-  if (channels < 1 || channels > 8 || rate < 1000 || rate > 384000)
-    return fail(error, where + "unsupported channel count or sample rate");
-  const size_t bytes = static_cast<size_t>(bits / 8);
-  if (blockAlign != bytes * static_cast<size_t>(channels))
-    return fail(error, where + "inconsistent block alignment");
-
-  const size_t samples = dataSize / blockAlign * static_cast<size_t>(channels);
-  out.pcm.resize(samples);
-  const unsigned char* p = data;
-  for (size_t i = 0; i < samples; ++i, p += bytes) {
-    int16_t s;
-    if (isFloat) {
-      float f;
-      std::memcpy(&f, p, 4);
-      s = std::isfinite(f) ? clamp16(double(f) * 32767.0) : 0;
-    } else if (bits == 8) {
-      s = static_cast<int16_t>((int(p[0]) - 128) << 8);  // 8-bit WAV is unsigned
-    } else if (bits == 16) {
-      s = static_cast<int16_t>(le16(p));
-    } else if (bits == 24) {
-      s = static_cast<int16_t>(p[1] | p[2] << 8);
-    } else {
-      s = static_cast<int16_t>(p[2] | p[3] << 8);
-    }
-    out.pcm[i] = s;
-  }
-  out.rate = static_cast<int>(rate);
-  out.channels = channels;
-  return true;
-}
-
-bool decodeOgg(const std::string& path, SoundAsset& out, std::string* error) {
-  const std::string where = "sound " + path + ": ";
-  OggVorbis_File vf;
-  if (ov_fopen(path.c_str(), &vf) != 0) return fail(error, where + "not a readable Ogg Vorbis file");
-  struct Closer {
-    OggVorbis_File* f;
-    ~Closer() { ov_clear(f); }
-  } closer{&vf};
-  vorbis_info* info = ov_info(&vf, -1);
-  if (!info || info->channels < 1 || info->rate < 1)
-    return fail(error, where + "no Vorbis stream");
-  out.channels = info->channels;
-  out.rate = static_cast<int>(info->rate);
-  ogg_int64_t total = ov_pcm_total(&vf, -1);
-  if (total > 0) out.pcm.reserve(static_cast<size_t>(total) * static_cast<size_t>(out.channels));
-  char buf[16384];
-  int section = 0;
-  for (;;) {
-    long n = ov_read(&vf, buf, sizeof buf, /*bigendian=*/0, /*word=*/2, /*signed=*/1, &section);
-    if (n == 0) break;
-    if (n == OV_HOLE) continue;  // a gap in the data: vorbisfile goes on after it
-    if (n < 0) return fail(error, where + "corrupt Vorbis data");
-    vorbis_info* cur = ov_info(&vf, section);
-    if (!cur || cur->channels != out.channels || cur->rate != out.rate)
-      return fail(error, where + "chained streams with different formats are not supported");
-    const int16_t* s = reinterpret_cast<const int16_t*>(buf);
-    out.pcm.insert(out.pcm.end(), s, s + n / 2);
-  }
-  // A torn last frame would shift the channels: drop it.
-  out.pcm.resize(out.pcm.size() / static_cast<size_t>(out.channels) *
-                 static_cast<size_t>(out.channels));
-  return true;
+void takeFormat(SoundAsset& a, const SoundFormat& f) {
+  a.rate = f.rate;
+  a.channels = f.channels;
+  a.lengthMs = f.lengthMs();
 }
 
 }  // namespace
 
-std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    fail(error, "sound " + path + ": cannot open the file");
+size_t SoundAsset::frames() const {
+  if (fromHeader) return static_cast<size_t>(std::max<int64_t>(headerFrames, 0));
+  return channels > 0 ? pcm.size() / static_cast<size_t>(channels) : 0;
+}
+
+const std::vector<int16_t>* SoundAsset::samples(std::string* error) const {
+  if (!fromHeader) return &pcm;
+  std::lock_guard<std::mutex> lock(bodyMutex_);
+  if (!bodyRead_) {
+    bodyRead_ = true;
+    std::string err;
+    auto reader = SoundReader::open(file, &err);
+    if (reader && (reader->format().rate != rate || reader->format().channels != channels))
+      err = "sound " + file + ": the file changed since its header was read", reader.reset();
+    if (!reader || !readAllSamples(*reader, file, &body_, &err)) {
+      body_.clear();
+      bodyError_ = err.empty() ? "sound " + file + ": cannot decode" : err;
+    } else {
+      // Exactly as long as the header said: that is how long the game lets it play.
+      body_.resize(frames() * static_cast<size_t>(channels), 0);
+    }
+  }
+  if (!bodyError_.empty()) {
+    if (error) *error = bodyError_;
     return nullptr;
   }
-  char magic[4] = {};
-  const bool hasMagic = in.read(magic, sizeof magic) && in.gcount() == sizeof magic;
+  return &body_;
+}
+
+std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string* error) {
+  auto reader = SoundReader::open(path, error);
+  if (!reader) return nullptr;
   auto asset = std::make_shared<SoundAsset>();
   asset->file = path;
-  bool ok;
-  if (hasMagic && std::memcmp(magic, "OggS", 4) == 0) {
-    in.close();  // vorbisfile reads the file itself
-    ok = decodeOgg(path, *asset, error);
-  } else if (hasMagic && std::memcmp(magic, "RIFF", 4) == 0) {
-    in.seekg(0);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
-    ok = decodeWav(bytes, path, *asset, error);
-  } else {
-    ok = fail(error, "sound " + path + ": neither Ogg Vorbis nor WAV");
-  }
-  if (!ok) return nullptr;
+  if (!readAllSamples(*reader, path, &asset->pcm, error)) return nullptr;
+  takeFormat(*asset, reader->format());
   asset->lengthMs = static_cast<double>(asset->frames()) * 1000.0 / asset->rate;
+  return asset;
+}
+
+std::shared_ptr<SoundAsset> openSoundFile(const std::string& path, std::string* error) {
+  auto reader = SoundReader::open(path, error);
+  if (!reader) return nullptr;
+  auto asset = std::make_shared<SoundAsset>();
+  asset->file = path;
+  asset->fromHeader = true;
+  asset->headerFrames = reader->format().frames;
+  takeFormat(*asset, reader->format());
   return asset;
 }
 
@@ -293,7 +192,7 @@ void Channel::finish(State s) {
 
 SoundSystem::SoundSystem(ClockRef clock)
     : clock_(std::move(clock)), backend_(std::make_unique<NullAudioBackend>()) {
-  Library::setSoundDecoder(&decodeSoundFile);
+  Library::setSoundDecoder(&openSoundFile);
 }
 
 SoundSystem::~SoundSystem() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,22 +19,50 @@
 
 namespace rt {
 
-// A decoded sound file: 16-bit signed samples, interleaved by channel.
+// A sound file's samples: 16-bit signed, interleaved by channel. An asset made by
+// openSoundFile knows its format and length from the file's header alone and decodes its
+// samples the first time they are asked for; one made by decodeSoundFile, or filled in by
+// hand, holds them in `pcm` from the start.
 struct SoundAsset {
   std::string className;  // the library class it was loaded for ("" when loaded directly)
-  std::string file;       // the path it was decoded from
-  double lengthMs = 0;    // frames / rate, from the decoded samples
-  std::vector<int16_t> pcm;
+  std::string file;       // the path it was read from
+  double lengthMs = 0;    // frames / rate
+  std::vector<int16_t> pcm;  // the samples of an asset that holds them from the start
   int rate = 44100;
   int channels = 2;
+  // Made from the header: `pcm` stays empty and samples() decodes the file.
+  bool fromHeader = false;
+  int64_t headerFrames = 0;
 
-  size_t frames() const { return channels > 0 ? pcm.size() / static_cast<size_t>(channels) : 0; }
+  // Sounds longer than this are never decoded whole: the audio output plays them from the
+  // file as it goes (the music loop).
+  static constexpr double kStreamAboveMs = 10000;
+
+  SoundAsset() = default;
+  SoundAsset(const SoundAsset&) = delete;
+  SoundAsset& operator=(const SoundAsset&) = delete;
+
+  size_t frames() const;
+  bool streamed() const { return fromHeader && lengthMs > kStreamAboveMs; }
+  // The samples, exactly frames() of them; an asset made from its header decodes its file now
+  // the first time (any thread may ask; the work is done once). Null when the body cannot be
+  // decoded, with `error` saying why.
+  const std::vector<int16_t>* samples(std::string* error = nullptr) const;
+
+ private:
+  mutable std::mutex bodyMutex_;
+  mutable bool bodyRead_ = false;
+  mutable std::vector<int16_t> body_;
+  mutable std::string bodyError_;
 };
 
-// Decodes an OGG Vorbis or a WAV (integer PCM of 8, 16, 24 or 32 bits, or 32-bit float) file.
-// The format is told by the file's first bytes, not its name. On failure returns null and
-// sets `error` to a message naming the file.
+// Decodes a whole sound file at once (see runtime/sound_file.h for the formats). On failure
+// returns null and sets `error` to a message naming the file.
 std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string* error);
+
+// Reads only a sound file's header: its format and length; the samples are decoded when they
+// are first needed. A missing file or an unreadable header fails as with decodeSoundFile.
+std::shared_ptr<SoundAsset> openSoundFile(const std::string& path, std::string* error);
 
 class Channel;
 class SoundSystem;

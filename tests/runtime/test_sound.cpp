@@ -379,10 +379,83 @@ TEST(SoundDecode, BadFilesFailWithTheFileNamed) {
   EXPECT_NE(err.find("/nonexistent/x.ogg"), std::string::npos);
 }
 
+// Sounds read from their headers: a library load opens every sound file but decodes none of
+// them; the samples come when first asked for and match a whole decode exactly.
+TEST(SoundDecode, HeadersGiveTheLengthAndTheSamplesComeLater) {
+  std::vector<std::string> files = {kFixtures + "tone.wav", kFixtures + "tone.ogg"};
+  const std::string hub = std::string(ZORELLE_SOURCE_DIR) + "/assets/main/";
+  const nlohmann::json table = nlohmann::json::parse(std::ifstream(hub + "sounds.json"));
+  for (const auto& [cls, file] : table.at("sounds").items()) files.push_back(hub + file.get<std::string>());
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    std::string err;
+    auto whole = decodeSoundFile(path, &err);
+    auto opened = openSoundFile(path, &err);
+    ASSERT_TRUE(whole && opened) << err;
+    EXPECT_TRUE(opened->fromHeader);
+    EXPECT_TRUE(opened->pcm.empty());
+    EXPECT_EQ(opened->lengthMs, whole->lengthMs);
+    EXPECT_EQ(opened->frames(), whole->frames());
+    EXPECT_EQ(opened->rate, whole->rate);
+    EXPECT_EQ(opened->channels, whole->channels);
+    // Only the long music loop is played from its file instead of being decoded.
+    EXPECT_EQ(opened->streamed(), opened->lengthMs > 10000);
+    const std::vector<int16_t>* samples = opened->samples(&err);
+    ASSERT_TRUE(samples) << err;
+    EXPECT_TRUE(*samples == whole->pcm);
+  }
+}
+
+TEST(SoundDecode, ABodyThatCannotBeReadLaterHasNoSamples) {
+  TempDir dir;
+  std::ifstream in(kFixtures + "tone.ogg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  struct Case {
+    const char* what;
+    std::string replacement;  // what the file holds by the time it is played; "" = gone
+  };
+  const Case cases[] = {
+      {"removed", ""},
+      {"replaced by junk", "hello, not a sound any more"},
+      {"cut short", bytes.substr(0, 60)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.write("late.ogg", bytes);
+    std::string err;
+    auto a = openSoundFile(path, &err);
+    ASSERT_TRUE(a) << err;
+    EXPECT_NEAR(a->lengthMs, 300, 1e-9);
+    if (c.replacement.empty()) fs::remove(path);
+    else dir.write("late.ogg", c.replacement);
+    err.clear();
+    EXPECT_EQ(a->samples(&err), nullptr);
+    EXPECT_NE(err.find(path), std::string::npos) << err;
+    // The length the game plays it for stays the header's.
+    EXPECT_NEAR(a->lengthMs, 300, 1e-9);
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The hub's shipped sounds (made by tools/make_sounds.py): every declared file decodes with the
 // runtime's decoder, in the format the game expects, without clicks at the ends, and the music
 // loops without a gap at its seam.
+
+TEST(HubSounds, TheHubLibraryDecodesNoSoundWhenItLoads) {
+  Runtime R;
+  std::string err;
+  auto lib = Library::load("main", std::string(ZORELLE_SOURCE_DIR) + "/assets", &err);
+  ASSERT_TRUE(lib) << err;
+  ASSERT_FALSE(lib->sounds.empty());
+  for (const auto& [cls, asset] : lib->sounds) {
+    SCOPED_TRACE(cls);
+    ASSERT_TRUE(asset);
+    EXPECT_TRUE(asset->fromHeader);
+    EXPECT_TRUE(asset->pcm.empty());
+    EXPECT_GT(asset->lengthMs, 100);
+  }
+  EXPECT_TRUE(lib->sound("soundB")->streamed());
+}
 
 TEST(HubSounds, AllDeclaredSoundsDecode) {
   const std::string dir = std::string(ZORELLE_SOURCE_DIR) + "/assets/main/";

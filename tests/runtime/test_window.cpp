@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -249,6 +250,122 @@ TEST(SdlAudio, ChannelsStartStopAndGrowOnTheMixer) {
   for (int i = 1; i <= many; ++i) audio->stop(i);
   audio->start(300, music, 0, 1, 1, 0);
   EXPECT_EQ(audio->convertedSounds(), 1u);
+}
+
+namespace {
+
+// A mono 16-bit WAV at `rate` Hz whose samples are `samples`.
+std::string monoWav(int rate, const std::vector<int16_t>& samples) {
+  auto le = [](uint32_t v, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+  };
+  std::string data(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
+  std::string fmt = le(1, 2) + le(1, 2) + le(rate, 4) + le(rate * 2, 4) + le(2, 2) + le(16, 2);
+  std::string body = "WAVE" + ("fmt " + le(16, 4) + fmt) + ("data" + le(data.size(), 4) + data);
+  return "RIFF" + le(body.size(), 4) + body;
+}
+
+std::string writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  return path;
+}
+
+}  // namespace
+
+TEST(SdlAudio, AStreamedSoundComesFromItsFilePassAfterPass) {
+  const std::string dir = tempDir("stream");
+  std::vector<int16_t> samples(800);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(i * 7 - 2000);
+  const std::string path = writeFile(dir + "/ramp.wav", monoWav(8000, samples));
+  // In the file's own format the output is the samples themselves: from 50 ms (frame 400) to
+  // the end, twice, then silence.
+  std::string err;
+  auto s = SoundStreamer::open(path, 50, 2, 8000, AUDIO_S16SYS, 1, &err);
+  ASSERT_TRUE(s) << err;
+  std::vector<int16_t> out(1000, 1234);
+  s->fill(reinterpret_cast<uint8_t*>(out.data()), 600);  // in two unequal pieces
+  s->fill(reinterpret_cast<uint8_t*>(out.data()) + 600, 1400);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < 400; ++i) ASSERT_EQ(out[pass * 400 + i], samples[400 + i]) << pass << " " << i;
+  for (int i = 800; i < 1000; ++i) ASSERT_EQ(out[i], 0) << i;
+  EXPECT_TRUE(s->ended());
+
+  // Converted to the device's rate and channels: twice the frames, two channels each.
+  auto wide = SoundStreamer::open(path, 0, 1, 16000, AUDIO_S16SYS, 2, &err);
+  ASSERT_TRUE(wide) << err;
+  std::vector<int16_t> stereo(800 * 2 * 2 + 400, 1234);
+  wide->fill(reinterpret_cast<uint8_t*>(stereo.data()), static_cast<int>(stereo.size() * 2));
+  EXPECT_TRUE(wide->ended());
+  EXPECT_NE(stereo[1000], 0);
+  EXPECT_EQ(stereo[1000], stereo[1001]);  // the one channel on both sides
+
+  // Nothing to play from the end on, or from a file that is not a sound.
+  EXPECT_FALSE(SoundStreamer::open(path, 100, 1, 8000, AUDIO_S16SYS, 1, &err));
+  EXPECT_FALSE(SoundStreamer::open(writeFile(dir + "/junk.wav", "junk"), 0, 1, 8000,
+                                   AUDIO_S16SYS, 1, &err));
+  EXPECT_NE(err.find("junk.wav"), std::string::npos) << err;
+
+  // A file that breaks off after it was opened: silence, and the voice ends.
+  auto cut = SoundStreamer::open(path, 0, 3, 8000, AUDIO_S16SYS, 1, &err);
+  ASSERT_TRUE(cut) << err;
+  fs::resize_file(path, 44 + 100);
+  std::vector<int16_t> rest(500, 1234);
+  cut->fill(reinterpret_cast<uint8_t*>(rest.data()), static_cast<int>(rest.size() * 2));
+  for (int16_t v : rest) ASSERT_EQ(v, 0);
+  EXPECT_TRUE(cut->ended());
+  fs::remove_all(dir);
+}
+
+TEST(SdlAudio, LongSoundsStreamAndBrokenOnesPlaySilenceOnce) {
+  setTraceEcho(false);
+  clearTrace();
+  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  auto audio = SdlAudioBackend::open();
+  if (!audio) GTEST_SKIP() << "no dummy audio device";
+  const std::string dir = tempDir("long");
+  std::string err;
+  // Twelve seconds: long enough to be played from the file.
+  auto music = openSoundFile(writeFile(dir + "/long.wav", monoWav(8000, std::vector<int16_t>(96000, 300))), &err);
+  ASSERT_TRUE(music) << err;
+  ASSERT_TRUE(music->streamed());
+  audio->start(1, music, 0, 50, 1, 0);
+  audio->start(2, music, 11000, 1, 0.5, -0.5);
+  EXPECT_TRUE(audio->audible(1));
+  EXPECT_TRUE(audio->audible(2));
+  EXPECT_EQ(audio->streamingVoices(), 2);
+  EXPECT_EQ(audio->convertedSounds(), 0u);  // never decoded whole
+  audio->start(3, music, music->lengthMs, 1, 1, 0);  // from its very end: nothing to hear
+  EXPECT_FALSE(audio->audible(3));
+  audio->setVolume(1, 0.2, 0.3);
+  audio->stop(1);
+  EXPECT_FALSE(audio->audible(1));
+  EXPECT_EQ(audio->streamingVoices(), 1);
+
+  // Short sounds whose file is gone by their first play, one played from its file and one
+  // decoded: silent, one trace line each, however often they play.
+  auto longGone = openSoundFile(writeFile(dir + "/gone.wav", monoWav(8000, std::vector<int16_t>(96000, 5))), &err);
+  auto shortGone = openSoundFile(writeFile(dir + "/short.wav", monoWav(8000, std::vector<int16_t>(800, 5))), &err);
+  ASSERT_TRUE(longGone && shortGone) << err;
+  fs::remove(dir + "/gone.wav");
+  fs::remove(dir + "/short.wav");
+  for (uint64_t id : {10, 11, 12}) {
+    audio->start(id, longGone, 0, 1, 1, 0);
+    audio->start(id + 10, shortGone, 0, 1, 1, 0);
+    EXPECT_FALSE(audio->audible(id));
+    EXPECT_FALSE(audio->audible(id + 10));
+  }
+  for (const char* name : {"gone.wav", "short.wav"}) {
+    SCOPED_TRACE(name);
+    int lines = 0;
+    for (const std::string& l : traceLines())
+      if (l.find(name) != std::string::npos && l.find("plays silence") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
+  }
+  EXPECT_TRUE(audio->audible(2));  // the others go on
+  audio.reset();  // halts the streaming voice and frees it
+  fs::remove_all(dir);
 }
 
 // ---------------------------------------------------------------------------------------------
