@@ -26,6 +26,7 @@ Test addresses (used by the download tests):
   /_huge               200 announcing and sending a 5 MiB body
   /_huge_stream        200 without a length, streaming until the client gives up
   /_slow/PATH          the file PATH, sent in small pieces with pauses (arrives in ~0.2 s)
+  /_late/PATH          the file PATH, sent whole after 1.5 s
   /_stall/PATH         half of the file PATH, then nothing more
   /_redirect/PATH      302 to /PATH
   /_redirect_file      302 to a file: address (a client must not follow it)
@@ -139,6 +140,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(body[i:i + step])
                 self.wfile.flush()
                 time.sleep(0.04)
+        elif p.startswith("/_late/"):
+            time.sleep(1.5)
+            body = self.start_file(p, "/_late/")
+            if body is not None:
+                self.wfile.write(body)
         elif p.startswith("/_stall/"):
             body = self.start_file(p, "/_stall/")
             if body is None:
