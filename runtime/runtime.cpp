@@ -74,6 +74,7 @@ Runtime::~Runtime() {
   stage_->removeAllChildren();
   frameSubs_.clear();
   queue_.clear();
+  beforeTick_ = nullptr;
   modules_.reset();
   tweens_.reset();
   sound_.reset();
@@ -159,6 +160,7 @@ void Runtime::enterFramePhase() {
 
 void Runtime::step() {
   ++clock_->tick_;
+  if (beforeTick_) beforeTick_();
   // Phase 1: the queue as it stands now (what is posted meanwhile waits for the next tick).
   {
     std::lock_guard<std::mutex> lock(workerMutex_);

@@ -106,6 +106,10 @@ class Runtime {
   // Queue an input delivery for phase 1 (the window and the harness use this).
   void queueInput(std::function<void()> fn);
 
+  // Runs at the start of every tick, before the queue is delivered: headless runs keep real
+  // downloads in step with the ticks through it (see download.cpp).
+  void setBeforeTick(std::function<void()> fn) { beforeTick_ = std::move(fn); }
+
   Timers& timers() { return *timers_; }
   TweenEngine& tweens() { return *tweens_; }
   SoundSystem& sound() { return *sound_; }
@@ -164,6 +168,7 @@ class Runtime {
     std::function<void()> fn;
   };
   std::vector<Deferred> queue_;
+  std::function<void()> beforeTick_;
   std::mutex workerMutex_;
   std::vector<Deferred> workerQueue_;
 
