@@ -64,6 +64,16 @@ struct Transfer {
   std::function<std::function<void()>(bool ok, std::string text)> result;
   std::atomic<bool> abandoned{false};
 
+  // Headless runs keep results in step with the game's ticks (see "Keeping in step" below):
+  // the worker leaves the result here instead of posting it, and the game thread delivers it.
+  bool inStep = false;
+  uint64_t requestTick = 0;
+  bool ended = false;  // under the worker's lock
+  bool endedOk = false;
+  std::string endedText;
+  bool slow = false;       // game thread: still running after the wait of the tick after it
+  bool delivered = false;  // game thread
+
   // Worker only.
   CURL* easy = nullptr;
   std::string body;
@@ -117,6 +127,21 @@ class Worker {
   size_t active() {
     std::lock_guard<std::mutex> lock(m_);
     return active_;
+  }
+
+  // Blocks until every transfer of `list` has ended or been abandoned, or until `until`.
+  void waitEnded(const std::vector<std::shared_ptr<Transfer>>& list,
+                 std::chrono::steady_clock::time_point until) {
+    std::unique_lock<std::mutex> lock(m_);
+    idle_.wait_until(lock, until, [&list] {
+      for (auto& t : list)
+        if (!t->ended && !t->abandoned) return false;
+      return true;
+    });
+  }
+  bool ended(const Transfer& t) {
+    std::lock_guard<std::mutex> lock(m_);
+    return t.ended;
   }
 
   bool waitIdle(double ms, size_t stillBusy) {
@@ -217,6 +242,13 @@ class Worker {
     }
     t.body.clear();
     if (t.abandoned) return;
+    if (t.inStep) {
+      std::lock_guard<std::mutex> lock(m_);
+      t.ended = true;
+      t.endedOk = ok;
+      t.endedText = std::move(text);
+      return;  // done() below wakes a waiting game thread
+    }
     runtime_->postFromWorker(deliverScope_, t.result(ok, std::move(text)));
   }
 
@@ -250,12 +282,27 @@ struct NetState {
   std::shared_ptr<ScriptedNetwork> scripted;
   std::unique_ptr<Worker> worker;
   bool saidNoServer = false;  // the console has been told there is no promotion server
+  // Keeping in step: real transfers not yet delivered, in request order; the tick whose wait
+  // has been done; and while a slow transfer runs, the tick and real time the clock is held to.
+  std::vector<std::shared_ptr<Transfer>> inStep;
+  uint64_t waitedTick = UINT64_MAX;
+  bool pacing = false;
+  uint64_t paceTick = 0;
+  std::chrono::steady_clock::time_point paceStart;
+
+  void forgetSteps() {
+    inStep.clear();
+    waitedTick = UINT64_MAX;
+    pacing = false;
+  }
 };
 
 NetState& net() {
   static NetState s;
   return s;
 }
+
+void beforeTick();
 
 // Ties the network state to the running runtime: when its root scope is cancelled (the
 // runtime is going away) the worker is stopped and joined and the scripted network is forgotten.
@@ -265,14 +312,17 @@ void bindToRuntime() {
   const ScopeRef& root = R().rootScope();
   if (s.boundRoot.lock() == root) return;
   s.worker.reset();  // a worker of an earlier runtime (should not happen)
+  s.forgetSteps();
   s.boundRoot = root;
   root->onCancel([] {
     auto& st = net();
     st.worker.reset();
     st.scripted.reset();
+    st.forgetSteps();
     st.boundRoot.reset();
     st.saidNoServer = false;
   });
+  if (R().options().headless) R().setBeforeTick(&beforeTick);
 }
 
 Worker& worker() {
@@ -280,6 +330,92 @@ Worker& worker() {
   auto& s = net();
   if (!s.worker) s.worker = std::make_unique<Worker>(&R(), R().rootScope());
   return *s.worker;
+}
+
+// ---- Keeping in step (headless runs)
+//
+// The virtual clock would outrun any real transfer, so a headless run against a real server
+// would see a different outcome from run to run. Instead:
+// - the tick after a transfer was requested waits, for up to 1 s of real time, for every
+//   transfer requested before it, then delivers those that have ended, in request order
+//   (between the packaged reads and other calls posted meanwhile, in the order they came);
+// - a transfer still running then is slow: while one runs, each tick waits until as much real
+//   time has passed as game time has since it was found slow, and its outcome comes at the
+//   first tick after it has ended.
+// A server that answers within a second thus answers at the same tick on every machine and
+// build, and a stalled one still loses to the game's own timers.
+
+constexpr double kInStepWaitMs = 1000;
+
+void deliverInStep(const std::shared_ptr<Transfer>& t) {
+  t->delivered = true;
+  auto& list = net().inStep;
+  list.erase(std::remove(list.begin(), list.end(), t), list.end());
+  if (!t->abandoned) t->result(t->endedOk, std::move(t->endedText))();
+}
+
+// Phase 1 of the tick after the request, at the transfer's place in the queue.
+void takeTurn(const std::shared_ptr<Transfer>& t) {
+  auto& s = net();
+  if (t->abandoned) t->delivered = true;
+  if (t->delivered || !s.worker) return;
+  const uint64_t tick = R().tickCount();
+  if (s.waitedTick != tick) {
+    s.waitedTick = tick;
+    std::vector<std::shared_ptr<Transfer>> fresh;
+    for (auto& o : s.inStep)
+      if (!o->slow && !o->delivered && o->requestTick < tick) fresh.push_back(o);
+    const auto until = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double, std::milli>(kInStepWaitMs));
+    s.worker->waitEnded(fresh, until);
+  }
+  if (s.worker->ended(*t)) {
+    deliverInStep(t);
+    return;
+  }
+  t->slow = true;
+  if (!s.pacing) {
+    s.pacing = true;
+    s.paceTick = tick;
+    s.paceStart = std::chrono::steady_clock::now();
+  }
+}
+
+// The start of every headless tick, before its queue is delivered.
+void beforeTick() {
+  auto& s = net();
+  // Transfers dropped before their turn (their scope went) are forgotten.
+  s.inStep.erase(std::remove_if(s.inStep.begin(), s.inStep.end(),
+                                [](auto& t) { return t->delivered || (t->abandoned && !t->slow); }),
+                 s.inStep.end());
+  if (!s.pacing || !s.worker) return;
+  bool running = false;
+  for (auto& t : s.inStep)
+    if (t->slow && !t->abandoned && !s.worker->ended(*t)) running = true;
+  if (running) {
+    const uint64_t ticks = R().tickCount() - s.paceTick;
+    std::this_thread::sleep_until(
+        s.paceStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double, std::milli>(ticks * 1000.0 / 60.0)));
+  }
+  // Slow ones that have ended come now, in request order.
+  std::vector<std::shared_ptr<Transfer>> ready;
+  for (auto& t : s.inStep)
+    if (t->slow && (t->abandoned || s.worker->ended(*t))) ready.push_back(t);
+  for (auto& t : ready) {
+    if (t->abandoned) {
+      t->delivered = true;
+      s.inStep.erase(std::remove(s.inStep.begin(), s.inStep.end(), t), s.inStep.end());
+      continue;
+    }
+    R().postFromWorker(R().rootScope(), [t] {
+      if (!t->delivered) deliverInStep(t);
+    });
+  }
+  bool anySlow = false;
+  for (auto& t : s.inStep) anySlow |= t->slow && !t->delivered;
+  if (!anySlow) s.pacing = false;
 }
 
 }  // namespace
@@ -413,7 +549,17 @@ void Download::startWeb(const std::string& url) {
     };
   };
   transfer_ = t;
-  worker().submit(std::move(t));
+  Worker& w = worker();
+  if (R().options().headless) {
+    t->inStep = true;
+    t->requestTick = R().tickCount();
+    net().inStep.push_back(t);
+    std::weak_ptr<Transfer> turn = t;
+    R().post([turn] {
+      if (auto x = turn.lock()) takeTurn(x);
+    });
+  }
+  w.submit(std::move(t));
 }
 
 void Download::cancel() {

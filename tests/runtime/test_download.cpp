@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -631,6 +632,61 @@ TEST_F(RealServerTest, SlowAndStalledPictures) {
   ASSERT_EQ(stalledSeen.got.size(), 1u);
   EXPECT_EQ(stalledSeen.got[0].type, ev::kIoError);
   EXPECT_EQ(stalled->numChildren(), 0);
+}
+
+// Headless runs keep real transfers in step with the ticks: what the server sends within a
+// second comes at the tick after the request, in request order, whichever transfer ended first,
+// between the packaged reads asked for among them.
+TEST_F(RealServerTest, AnswersWithinASecondComeAtTheNextTickInRequestOrder) {
+  const std::vector<std::string> addresses = {
+      "_slow/zorelle/promoExit.xml",           // ends last
+      Download::packaged("zorelle/nothing.xml"),  // a packaged read among them
+      "zorelle/moreGames/moreGames.xml",
+      "zorelle/nothing.xml",                   // a 404, at once
+  };
+  std::vector<std::string> order;
+  std::vector<DownloadRef> ds;
+  for (const std::string& a : addresses) {
+    ds.push_back(Download::make());
+    for (const std::string& type : {ev::kComplete, ev::kIoError})
+      ds.back()->addListener(type, &order, [&order, a, this](Event&) {
+        order.push_back(a + " at " + std::to_string(R->tickCount()));
+      });
+    ds.back()->load(a);
+  }
+  const uint64_t tick = R->tickCount() + 1;
+  R->step();
+  std::vector<std::string> want;
+  for (const std::string& a : addresses) want.push_back(a + " at " + std::to_string(tick));
+  EXPECT_EQ(order, want);
+  EXPECT_EQ(ds[0]->state(), Download::State::Complete);
+  EXPECT_EQ(ds[2]->state(), Download::State::Complete);
+}
+
+// A transfer still running after that second is slow: while it runs the clock keeps to real
+// time, and its answer comes at the first tick after it has ended.
+TEST_F(RealServerTest, ASlowAnswerComesOnceItHasEndedWithTheClockHeldToRealTime) {
+  using Clock = std::chrono::steady_clock;
+  auto late = Download::make();
+  Notices seen;
+  seen.listen(*late);
+  const Clock::time_point asked = Clock::now();
+  late->load("_late/zorelle/promoExit.xml");  // the server sends it after 1.5 s
+  R->step();
+  const Clock::time_point foundSlow = Clock::now();
+  const uint64_t slowTick = R->tickCount();
+  EXPECT_TRUE(seen.got.empty());
+  EXPECT_TRUE(late->pending());
+  for (int i = 0; i < 600 && seen.got.empty(); ++i) R->step();
+  const double realMs = std::chrono::duration<double, std::milli>(Clock::now() - foundSlow).count();
+  ASSERT_EQ(seen.got.size(), 1u);
+  EXPECT_EQ(seen.got[0].type, ev::kComplete);
+  EXPECT_GE(std::chrono::duration<double>(Clock::now() - asked).count(), 1.5);
+  // No more game time has passed since it was found slow than real time (give or take the
+  // tick in which it came).
+  const double gameMs = (seen.got[0].tick - slowTick) * 1000.0 / 60.0;
+  EXPECT_LE(gameMs, realMs + 1000.0 / 60.0);
+  EXPECT_GT(seen.got[0].tick, slowTick);
 }
 
 }  // namespace
