@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -503,5 +504,77 @@ TEST(WindowSmoke, ScriptedInputReachesTheGameAndTheWindowShowsTheFrame) {
   }
   // The clicked button really is on the frame (green), so the comparison saw the change.
   EXPECT_EQ(expect.getPixel(400, 240) & 0xFFFFFF, 0x2A9D8Fu);
+  fs::remove_all(dir);
+}
+
+// A still window costs nothing: a frame in which nothing changed is neither uploaded nor
+// presented, until the picture changes or the window system asks for it again. The very first
+// frame presented already shows what the first tick put on the stage.
+TEST(WindowSmoke, OnlyFramesThatChangedArePresented) {
+  setTraceEcho(false);
+  // SDL's own off-screen video: no window system sends events of its own, so every present
+  // below has a cause the test made.
+  EnvVar videoDriver("SDL_VIDEODRIVER", "dummy");
+  EnvVar audioDriver("SDL_AUDIODRIVER", "dummy");
+  const std::string dir = tempDir("still");
+
+  Runtime R(RuntimeOptions{.dataDir = dir});
+  auto holder = std::make_shared<Clip>();
+  holder->setPosition(300, 200);
+  R.stage().addChild(holder);
+  // Put on the stage by the first tick, as a module that arrives then.
+  R.post([&] { holder->addChild(paint(0xE63946)); });
+
+  WindowOptions o;
+  o.virtualTime = true;
+  o.maxFrames = 9;
+  o.frameTimesPath = dir + "/frames.csv";
+  o.onFrame = [&](int f) {
+    if (f == 3) holder->setX(320);  // the picture changes
+    if (f == 6) {                   // the window system asks for the picture again
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_EXPOSED;
+      push(e);
+    }
+  };
+  ASSERT_EQ(runWindow(R, o), 0) << (traceLines().empty() ? "" : traceLines().back());
+
+  std::ifstream in(o.frameTimesPath);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content");
+  std::vector<std::pair<int, int>> shown;  // (presented, content) per frame
+  double lastSinceStart = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
+    ASSERT_EQ(cols.size(), 9u) << line;
+    EXPECT_EQ(cols[0], std::to_string(shown.size()));
+    EXPECT_EQ(cols[1], "1") << line;  // one tick a frame on the virtual clock
+    const double since = std::stod(cols[6]);
+    EXPECT_GE(since, lastSinceStart) << line;
+    lastSinceStart = since;
+    shown.emplace_back(std::stoi(cols[7]), std::stoi(cols[8]));
+  }
+  const std::vector<std::pair<int, int>> want = {
+      {1, 1}, {0, 1}, {0, 1}, {1, 1}, {0, 1}, {0, 1}, {1, 1}, {0, 1}, {0, 1}};
+  EXPECT_EQ(shown, want);
+
+  // On real time too, the first frame runs the tick the boot left waiting before it is shown.
+  auto late = std::make_shared<Clip>();
+  R.post([&] { late->addChild(paint(0x2A9D8F)); });
+  R.stage().removeAllChildren();
+  R.stage().addChild(late);
+  WindowOptions once;
+  once.maxFrames = 1;
+  once.frameTimesPath = dir + "/once.csv";
+  ASSERT_EQ(runWindow(R, once), 0);
+  std::ifstream first(once.frameTimesPath);
+  std::getline(first, line);
+  ASSERT_TRUE(std::getline(first, line));
+  EXPECT_EQ(line.substr(0, 4), "0,1,") << line;
+  EXPECT_EQ(line.substr(line.size() - 4), ",1,1") << line;
   fs::remove_all(dir);
 }
