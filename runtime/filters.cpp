@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rt {
 
@@ -48,11 +49,11 @@ void store(unsigned char* p, const Px& v) {
   p[2] = std::min(byte(v.r), p[3]);
 }
 
-std::vector<float> alphaPlane(const Image& im) {
-  std::vector<float> a(static_cast<size_t>(im.w) * im.h);
+// The image's alpha as a plane of 0..1 values, in `a` (its room is reused).
+void alphaPlane(const Image& im, std::vector<float>& a) {
+  a.resize(static_cast<size_t>(im.w) * im.h);
   for (int y = 0; y < im.h; ++y)
     for (int x = 0; x < im.w; ++x) a[static_cast<size_t>(y) * im.w + x] = im.px(x, y)[3] / 255.f;
-  return a;
 }
 
 struct Rgb {
@@ -94,9 +95,8 @@ bool untouched(const unsigned char* p, double la, bool inner, bool knockout) {
   return inner ? p[3] == 0 : p[3] == 255;
 }
 
-void applyGlow(const Image& im, const Filter& f) {
-  std::vector<float> b = alphaPlane(im);
-  boxBlur(b, im.w, im.h, f.blurX, f.blurY, passesOf(f));
+// The glow over the image from its blurred input alpha `b`.
+void paintGlow(const Image& im, const Filter& f, const std::vector<float>& b) {
   Rgb c = rgbOf(f.color);
   double ca = clamp01(f.alpha);
   for (int y = 0; y < im.h; ++y) {
@@ -136,9 +136,8 @@ struct Shifted {
   }
 };
 
-void applyBevel(const Image& im, const Filter& f) {
-  std::vector<float> b = alphaPlane(im);
-  boxBlur(b, im.w, im.h, f.blurX, f.blurY, passesOf(f));
+// The bevel over the image from its blurred input alpha `b`.
+void paintBevel(const Image& im, const Filter& f, const std::vector<float>& b) {
   double rad = f.angle * M_PI / 180.0;
   double dx = std::cos(rad) * f.distance, dy = std::sin(rad) * f.distance;
   Rgb hi = rgbOf(f.highlight), sh = rgbOf(f.shadow);
@@ -207,6 +206,44 @@ void transpose(const std::vector<float>& in, int w, int h, std::vector<float>& o
     for (int x = 0; x < w; ++x) out[static_cast<size_t>(x) * h + y] = in[static_cast<size_t>(y) * w + x];
 }
 
+// The blur of the image's alpha that filter f works from.
+void blurredAlpha(const Image& im, const Filter& f, std::vector<float>& b) {
+  alphaPlane(im, b);
+  boxBlur(b, im.w, im.h, f.blurX, f.blurY, passesOf(f));
+}
+
+bool blursAlike(const Filter& a, const Filter& b) {
+  return a.blurX == b.blurX && a.blurY == b.blurY && passesOf(a) == passesOf(b);
+}
+
+// Runs the filters over the image; planes[i] is reused where `reusable` says so, else made.
+void runFilters(const Image& im, const std::vector<Filter>& filters,
+                std::vector<std::vector<float>>* planes, size_t reusable) {
+  std::vector<float> scratch;
+  for (size_t i = 0; i < filters.size(); ++i) {
+    const Filter& f = filters[i];
+    std::vector<float>* b = &scratch;
+    if (planes) {
+      if (planes->size() <= i) planes->resize(i + 1);
+      b = &(*planes)[i];
+      if (i >= reusable) blurredAlpha(im, f, *b);
+    } else {
+      blurredAlpha(im, f, scratch);
+    }
+    if (f.kind == Filter::Kind::Glow) {
+      paintGlow(im, f, *b);
+    } else {
+      paintBevel(im, f, *b);
+    }
+  }
+  if (planes) planes->resize(filters.size());
+}
+
+Image imageOf(cairo_surface_t* image) {
+  return Image{cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
+               cairo_image_surface_get_height(image), cairo_image_surface_get_stride(image)};
+}
+
 }  // namespace
 
 void boxBlur(std::vector<float>& plane, int w, int h, double blurX, double blurY, int passes) {
@@ -244,18 +281,43 @@ FilterMargins filterMargins(const std::vector<Filter>& filters) {
   return m;
 }
 
-void applyFilters(cairo_surface_t* image, const std::vector<Filter>& filters) {
+size_t FilterWork::bytes() const {
+  size_t n = source.size() * sizeof(uint32_t);
+  for (auto& p : planes) n += p.size() * sizeof(float);
+  return n;
+}
+
+void applyFilters(cairo_surface_t* image, const std::vector<Filter>& filters, FilterWork* work) {
   if (filters.empty()) return;
   cairo_surface_flush(image);
-  Image im{cairo_image_surface_get_data(image), cairo_image_surface_get_width(image),
-           cairo_image_surface_get_height(image), cairo_image_surface_get_stride(image)};
-  for (const Filter& f : filters) {
-    if (f.kind == Filter::Kind::Glow) {
-      applyGlow(im, f);
-    } else {
-      applyBevel(im, f);
-    }
+  Image im = imageOf(image);
+  if (work) {
+    work->w = im.w, work->h = im.h;
+    work->source.resize(static_cast<size_t>(im.w) * im.h);
+    for (int y = 0; y < im.h; ++y)
+      std::memcpy(&work->source[static_cast<size_t>(y) * im.w], im.px(0, y), static_cast<size_t>(im.w) * 4);
+    work->filters = filters;
   }
+  runFilters(im, filters, work ? &work->planes : nullptr, 0);
+  cairo_surface_mark_dirty(image);
+}
+
+void rerunFilters(cairo_surface_t* image, const std::vector<Filter>& filters, FilterWork& work) {
+  cairo_surface_flush(image);
+  Image im = imageOf(image);
+  if (im.w != work.w || im.h != work.h) return;
+  for (int y = 0; y < im.h; ++y)
+    std::memcpy(im.px(0, y), &work.source[static_cast<size_t>(y) * im.w], static_cast<size_t>(im.w) * 4);
+  // Plane i holds while the filters before it are as they were and it blurs as before.
+  size_t reusable = 0;
+  while (reusable < filters.size() && reusable < work.filters.size() &&
+         reusable < work.planes.size() && blursAlike(filters[reusable], work.filters[reusable])) {
+    const bool same = filters[reusable] == work.filters[reusable];
+    ++reusable;
+    if (!same) break;
+  }
+  runFilters(im, filters, &work.planes, reusable);
+  work.filters = filters;
   cairo_surface_mark_dirty(image);
 }
 

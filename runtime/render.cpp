@@ -205,31 +205,53 @@ void drawLayer(Ctx& ctx, const DisplayObject& n, const Matrix& gm, double a, Nod
 
   int fx = static_cast<int>(std::floor(gm.tx)), fy = static_cast<int>(std::floor(gm.ty));
   LayerCache* L = r ? r->layer.get() : nullptr;
-  bool reuse = L && L->stamp == r->stamp && L->hq == ctx.hq && L->filters == filters && L->pinned == pinned &&
-               sameLinear(L->gm, gm) && (!pinned || (L->gm.tx == gm.tx && L->gm.ty == gm.ty));
-  cairo_surface_t* img = nullptr;
-  int px = R.x, py = R.y;
-  if (reuse) {
-    img = L->surf;
-    if (!pinned) px = fx + L->ox, py = fy + L->oy;
-  } else {
-    img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, R.w, R.h);
-    cairo_t* c2 = cairo_create(img);
-    if (!ctx.hq) cairo_set_antialias(c2, CAIRO_ANTIALIAS_NONE);
+  bool sameContent = L && L->stamp == r->stamp && L->hq == ctx.hq && L->pinned == pinned &&
+                     sameLinear(L->gm, gm) && (!pinned || (L->gm.tx == gm.tx && L->gm.ty == gm.ty));
+  bool reuse = sameContent && L->filters == filters;
+  // Only how the filters look has changed (a fading glow): filtered again from what was kept.
+  bool refilter = sameContent && !reuse && !filters.empty() && L->work.w == R.w && L->work.h == R.h &&
+                  (pinned ? (L->rx == R.x && L->ry == R.y) : (L->ox == R.x - fx && L->oy == R.y - fy));
+  auto subCtx = [&](cairo_t* c2) {
     Ctx sub = ctx;
     sub.cr = c2;
     sub.cull = false;
     sub.view = Matrix::translate(-R.x, -R.y) * ctx.view;
     sub.devW = R.w, sub.devH = R.h;
+    return sub;
+  };
+  cairo_surface_t* img = nullptr;
+  int px = R.x, py = R.y;
+  if (reuse || refilter) {
+    img = L->surf;
+    if (!pinned) px = fx + L->ox, py = fy + L->oy;
+    if (refilter) {
+      rerunFilters(img, filters, L->work);
+      if (mask) applyMask(subCtx(nullptr), img, *mask, R.w, R.h);
+      L->filters = filters;
+      if (ctx.stats) ++ctx.stats->layersBuilt, ++ctx.stats->layersRefiltered;
+    }
+  } else {
+    img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, R.w, R.h);
+    cairo_t* c2 = cairo_create(img);
+    if (!ctx.hq) cairo_set_antialias(c2, CAIRO_ANTIALIAS_NONE);
+    Ctx sub = subCtx(c2);
     drawPlain(sub, n, Matrix::translate(-R.x, -R.y) * gm, r);
     cairo_destroy(c2);
-    applyFilters(img, filters);
+    auto nl = r ? std::make_unique<LayerCache>() : nullptr;
+    // What a later change of look needs is kept once the look of this node has changed (a
+    // fading glow), not for every filtered picture.
+    const bool keep = nl && L && (L->keepWork || (sameContent && !reuse));
+    if (keep) {
+      nl->keepWork = true;
+      nl->work = std::move(L->work);  // its room is used again
+    }
+    applyFilters(img, filters, keep ? &nl->work : nullptr);
     if (mask) applyMask(sub, img, *mask, R.w, R.h);
     if (ctx.stats) ++ctx.stats->layersBuilt;
-    if (r) {
-      auto nl = std::make_unique<LayerCache>();
+    if (nl) {
       nl->surf = img;
       nl->ox = R.x - fx, nl->oy = R.y - fy;
+      nl->rx = R.x, nl->ry = R.y;
       nl->gm = gm;
       nl->pinned = pinned;
       nl->stamp = r->stamp;

@@ -53,6 +53,7 @@ class Renderer {
   struct Stats {
     uint64_t frames = 0;        // renders that drew something
     uint64_t layersBuilt = 0;   // filtered or masked pictures computed
+    uint64_t layersRefiltered = 0;  // of those, filtered again from kept content and blur
     uint64_t nodesDrawn = 0;    // leaves drawn
   };
   const Stats& stats() const;

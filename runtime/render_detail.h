@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/filters.h"
 #include "runtime/render.h"
 
 namespace rt::render_detail {
@@ -177,14 +178,19 @@ void paintGraphics(cairo_t* cr, const Graphics& g, const Matrix& m, double alpha
 
 // ---------------------------------------------------------------- per-node records
 
-// A node's filtered (and masked) picture, kept until its content changes.
+// A node's filtered (and masked) picture, kept until its content changes; once how its filters
+// look has changed, also the unfiltered content and its blurred planes, so that the next such
+// change is filtered again without drawing or blurring the content again.
 struct LayerCache {
   cairo_surface_t* surf = nullptr;
   int ox = 0, oy = 0;  // origin, relative to the node's whole-pixel position unless pinned
+  int rx = 0, ry = 0;  // origin on the device when it was made
   Matrix gm;
   bool pinned = false;  // valid at this exact position only (masked, or cut to the frame)
   uint64_t stamp = 0;
   std::vector<Filter> filters;
+  FilterWork work;   // kept once the filters' look has changed
+  bool keepWork = false;
   bool hq = true;
   LayerCache() = default;
   LayerCache(const LayerCache&) = delete;

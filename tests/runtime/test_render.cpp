@@ -433,4 +433,62 @@ TEST_F(RenderTest, FilteredPictureIsKeptUntilContentChanges) {
   EXPECT_EQ(differences(), 0);
 }
 
+// Changes of only how the filters look (a glow fading, a colour, a strength) are filtered again
+// from the kept content and blur, and look exactly as if drawn afresh; a change of the blur
+// itself draws the content again.
+TEST_F(RenderTest, FiltersThatOnlyLookDifferentAreNotBlurredAgain) {
+  const Filter glow = Filter::glow(0xFFFF00, 1, 10, 10, 4, 3);
+  const Filter bevel = Filter::bevel(4, 45, 0xFFFFFF, 1, 0x000000, 1, 5, 5, 1, 1);
+  auto with = [](Filter f, auto change) {
+    change(f);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Filter> before, after;
+    bool refiltered;
+  };
+  const Case cases[] = {
+      {"glow alpha", {glow}, {with(glow, [](Filter& f) { f.alpha = 0.4; })}, true},
+      {"glow colour", {glow}, {with(glow, [](Filter& f) { f.color = 0xFF0000; })}, true},
+      {"glow strength", {glow}, {with(glow, [](Filter& f) { f.strength = 1.5; })}, true},
+      {"inner glow knockout", {with(glow, [](Filter& f) { f.inner = true; })},
+       {with(glow, [](Filter& f) { f.inner = true, f.knockout = true; })}, true},
+      {"bevel highlight and angle", {bevel},
+       {with(bevel, [](Filter& f) { f.highlightAlpha = 0.3, f.angle = 135; })}, true},
+      {"the second of two filters", {glow, bevel},
+       {glow, with(bevel, [](Filter& f) { f.shadow = 0x0000FF; })}, true},
+      {"the first of two filters", {glow, bevel},
+       {with(glow, [](Filter& f) { f.alpha = 0.5; }), bevel}, true},
+      {"glow blur", {glow}, {with(glow, [](Filter& f) { f.blurX = 14; })}, false},
+      {"glow quality", {glow}, {with(glow, [](Filter& f) { f.quality = 1; })}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stage().removeAllChildren();
+    auto node = clipAt(300, 200);
+    node->addChild(rect(0, 0, 60, 40, 0x3A86FF));
+    node->addChild(rect(20, 30, 30, 30, 0xE63946));
+    node->setFilters(c.before);
+    stage().addChild(node);
+    draw();
+    // The first change of look draws the picture afresh and keeps what it is made from; from
+    // then on, as a fade goes frame after frame, it is only filtered again.
+    node->setFilters(c.after);
+    draw();
+    EXPECT_EQ(differences(), 0);
+    const auto before = ren.stats();
+    node->setFilters(c.before);
+    node->setX(310);  // moved as well: the kept picture goes along
+    draw();
+    EXPECT_EQ(ren.stats().layersBuilt, before.layersBuilt + 1);
+    EXPECT_EQ(ren.stats().layersRefiltered, before.layersRefiltered + (c.refiltered ? 1 : 0));
+    EXPECT_EQ(differences(), 0);
+    node->setFilters(c.after);
+    draw();
+    EXPECT_EQ(ren.stats().layersRefiltered, before.layersRefiltered + (c.refiltered ? 2 : 0));
+    EXPECT_EQ(differences(), 0);
+  }
+}
+
 }  // namespace
