@@ -62,6 +62,7 @@ struct HubTitle {
 
   HubTitle() {
     setTraceEcho(false);
+    ren.setProgressive(true);  // as the window draws
     toolkit::VarClass::resetForNewRun();
     if (!h.boot("root")) return;
     // The promotion overlay decides within 5 s; then the title shows.
@@ -119,6 +120,7 @@ struct DressedRoom {
 
   DressedRoom() {
     setTraceEcho(false);
+    ren.setProgressive(true);  // as the window draws
     room = std::make_shared<Clip>();
     room->addChild(std::make_shared<Art>(fixture("room.svg"), Rect::of(0, 0, 2400, 480)));
     for (int i = 0; i < 28; ++i) {
@@ -176,6 +178,7 @@ struct Stage800 {
 
   Stage800() {
     setTraceEcho(false);
+    ren.setProgressive(true);  // as the window draws
     auto room = std::make_shared<Art>(fixture("room.svg"), Rect::of(0, 0, 2400, 480));
     auto holder = std::make_shared<Clip>();
     holder->addChild(room);

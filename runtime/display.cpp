@@ -96,6 +96,19 @@ void DisplayObject::markDirty() {
   if (maskOf_) maskOf_->markDirty();
 }
 
+namespace {
+DisplayObject::ScaleAheadFn& scaleAheadHook() {
+  static DisplayObject::ScaleAheadFn fn = nullptr;
+  return fn;
+}
+}  // namespace
+
+void DisplayObject::setScaleAhead(ScaleAheadFn fn) { scaleAheadHook() = fn; }
+
+void DisplayObject::announceScale(double sx, double sy) {
+  if (scaleAheadHook()) scaleAheadHook()(*this, sx, sy);
+}
+
 Matrix DisplayObject::globalMatrix() const {
   Matrix m = matrix();
   for (const Container* p = parent_; p; p = p->parent_) m = p->matrix() * m;

@@ -116,6 +116,11 @@ class DisplayObject : public EventSource, public std::enable_shared_from_this<Di
   // The node's matrix (scale, rotation, translation) and the full one up to the stage (or the
   // top of its detached tree).
   Matrix matrix() const { return Matrix::compose(x_, y_, sx_, sy_, rot_); }
+  // The node is on its way to scale (sx, sy) (a tween towards it has begun): whoever draws it
+  // may prepare its pictures for that scale now. The renderer installs the hook.
+  void announceScale(double sx, double sy);
+  using ScaleAheadFn = void (*)(DisplayObject& node, double sx, double sy);
+  static void setScaleAhead(ScaleAheadFn fn);
   Matrix globalMatrix() const;
   Point localToGlobal(Point p) const { return globalMatrix().apply(p); }
   Point globalToLocal(Point p) const { return globalMatrix().inverted().apply(p); }

@@ -3,7 +3,9 @@
 #include "runtime/render.h"
 
 #include <atomic>
+#include <climits>
 #include <cstring>
+#include <functional>
 
 #include "runtime/filters.h"
 #include "runtime/render_detail.h"
@@ -21,6 +23,7 @@ struct Ctx {
   bool coverage = false;           // drawing a mask's shape: every drawn pixel counts, alpha ignored
   bool hq = true;
   bool smoothPictures = true;
+  bool progressive = false;  // pictures may be drawn from a stand-in raster meanwhile
   Matrix view;  // stage space to this device
   bool viewOk = true;
   int devW = 0, devH = 0;
@@ -75,17 +78,21 @@ void drawArt(Ctx& ctx, const Art& art, const Matrix& gm, double a, NodeRec* r) {
   }
   double s = absScale(gm);
   if (!(s > 0)) return;
-  int k = bucketOf(s);
   bool aa = ctx.hq || ctx.coverage;
   RasterRef raster;
-  if (r && r->raster && r->rasterK == k && r->rasterAA == aa) {
-    raster = r->raster;
+  if (ctx.progressive && r) {
+    raster = ctx.impl->pictureFor(art, d, gm, aa, *r);
   } else {
-    raster = ac.svg(art.file(), d, box, k, aa);
-    if (r) r->raster = raster, r->rasterK = k, r->rasterAA = aa;
+    int k = bucketOf(s);
+    if (r && r->raster && r->rasterK == k && r->rasterAA == aa) {
+      raster = r->raster;
+    } else {
+      raster = ac.svg(art.file(), d, box, k, aa);
+      if (r) r->raster = raster, r->rasterK = k, r->rasterAA = aa;
+    }
   }
   ac.touch(*raster);
-  Matrix M = gm * Matrix::translate(box.x, box.y) * Matrix::scale(1 / raster->scale, 1 / raster->scale);
+  Matrix M = gm * Matrix::translate(box.x, box.y) * Matrix::scale(1 / raster->sx, 1 / raster->sy);
   paintPicture(ctx, raster->s, M, a, ctx.smoothPictures);
 }
 
@@ -215,6 +222,7 @@ void drawLayer(Ctx& ctx, const DisplayObject& n, const Matrix& gm, double a, Nod
     Ctx sub = ctx;
     sub.cr = c2;
     sub.cull = false;
+    sub.progressive = false;  // the layer is kept: it is drawn from the rasters it needs
     sub.view = Matrix::translate(-R.x, -R.y) * ctx.view;
     sub.devW = R.w, sub.devH = R.h;
     return sub;
@@ -321,16 +329,154 @@ std::vector<Renderer*>& liveRenderers() {
 
 }  // namespace
 
+// ---------------------------------------------------------------- progressive pictures
+
+namespace {
+
+// The exact-scale raster a piece of art drawn through `gm` would keep: for art neither turned
+// nor at a bucket's own scale, and not too large.
+std::optional<RasterSpec> exactFor(const Art& art, const Matrix& gm, bool aa) {
+  constexpr double e = 1e-6;
+  if (std::abs(gm.b) > e || std::abs(gm.c) > e) return std::nullopt;
+  const double sx = std::abs(gm.a), sy = std::abs(gm.d);
+  // A scale that is a bucket's own (1, 2, 0.5 ...) is drawn pixel for pixel from the bucket.
+  const double b = RasterSpec::bucket(art.file(), art.box(), bucketOf(sx), aa).scaleX();
+  if (std::abs(sx - b) < e && std::abs(sy - b) < e) return std::nullopt;
+  return RasterSpec::exactScale(art.file(), art.box(), sx, sy, aa);
+}
+
+// Marks rasters a renderer took from the cache for the progressive rule, never for a bucket.
+constexpr int kNotABucket = INT32_MIN;
+
+}  // namespace
+
+void Renderer::Impl::wait(NodeRec& r, std::optional<RasterSpec> spec) {
+  if (!r.waiting) {
+    r.waiting = true;
+    waiting.push_back(r.ref);
+  }
+  r.waitFor = std::move(spec);
+}
+
+RasterRef Renderer::Impl::pictureFor(const Art& art, const ArtCache::Doc& d, const Matrix& gm, bool aa,
+                                     NodeRec& r) {
+  ArtCache& ac = ArtCache::get();
+  RasterSpec want = RasterSpec::bucket(art.file(), art.box(), bucketOf(absScale(gm)), aa);
+  bool steadying = false;
+  if (auto exact = exactFor(art, gm, aa)) {
+    if (renders - r.linearSince >= kSteadyFrames) want = *exact;
+    else steadying = true;
+  }
+  const std::string key = want.key();
+  RasterRef got = r.raster && r.raster->key == key ? r.raster : ac.find(key);
+  if (!got) {
+    if (RasterRef standIn = ac.nearest(want.artKey(), std::max(want.scaleX(), want.scaleY()))) {
+      // Shown meanwhile; the raster it wants is drawn a few bands a frame.
+      ac.want(want, false);
+      wait(r, want);
+      r.raster = standIn, r.rasterK = kNotABucket;
+      return standIn;
+    }
+    got = ac.make(want, d);  // nothing of this art yet: drawn now
+  }
+  if (steadying) wait(r, std::nullopt);  // looked at again once its scale has stayed
+  r.raster = got, r.rasterK = kNotABucket;
+  return got;
+}
+
+void Renderer::Impl::askAhead(const DisplayObject& node, double sx, double sy) {
+  // The node on the frame as it is going to be: its parents as now, its own scale replaced.
+  std::vector<const DisplayObject*> chain;
+  for (const DisplayObject* p = node.parent(); p; p = p->parent()) chain.push_back(p);
+  Matrix m;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) m = m * (*it)->matrix();
+  m = m * Matrix::compose(node.x(), node.y(), sx, sy, node.rotation());
+  const bool aa = quality == Quality::High;
+  ArtCache& ac = ArtCache::get();
+  std::function<void(const DisplayObject&, const Matrix&)> walk = [&](const DisplayObject& n,
+                                                                       const Matrix& gm) {
+    if (!n.visible() || n.isMask()) return;
+    if (n.kind() == NodeKind::Art) {
+      auto& art = static_cast<const Art&>(n);
+      const ArtCache::Doc& d = ac.doc(art.file());
+      if (d.failed || !d.svg || art.box().empty || !(absScale(gm) > 0)) return;
+      auto exact = exactFor(art, gm, aa);
+      ac.want(exact ? *exact : RasterSpec::bucket(art.file(), art.box(), bucketOf(absScale(gm)), aa), true);
+      return;
+    }
+    if (n.isContainer())
+      for (auto& k : static_cast<const Container&>(n).children()) walk(*k, gm * k->matrix());
+  };
+  walk(node, m);
+}
+
+void Renderer::Impl::preparePictures() {
+  ArtCache& ac = ArtCache::get();
+  for (auto& a : ahead)
+    if (auto n = a.node.lock(); n && n->onStage()) askAhead(*n, a.sx, a.sy);
+  ahead.clear();
+  // Art whose scale has stayed for long enough now wants its exact raster; art still waiting
+  // keeps its raster wanted.
+  for (auto& w : waiting) {
+    auto n = w.lock();
+    NodeRec* r = n ? find(n.get()) : nullptr;
+    if (!r) continue;
+    if (!r->waitFor && n->kind() == NodeKind::Art && renders - r->linearSince >= kSteadyFrames) {
+      r->waitFor = exactFor(static_cast<const Art&>(*n), r->gm, quality == Quality::High);
+      if (!r->waitFor) r->waiting = false;
+    }
+    if (r->waitFor) ac.want(*r->waitFor, false);
+  }
+  ac.work(kBandsPerFrame);
+  // Art whose raster has come is drawn again.
+  waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                               [&](const std::weak_ptr<DisplayObject>& w) {
+                                 auto n = w.lock();
+                                 NodeRec* r = n ? find(n.get()) : nullptr;
+                                 if (!r || !r->waiting) return true;
+                                 if (!r->waitFor || !ac.find(r->waitFor->key())) return false;
+                                 addDamage(r->box);
+                                 r->waiting = false;
+                                 r->waitFor.reset();
+                                 return true;
+                               }),
+                waiting.end());
+}
+
 // ---------------------------------------------------------------- Renderer
+
+namespace {
+// A zoom has begun: every progressive renderer prepares the pictures of its target scale.
+void scaleAhead(DisplayObject& node, double sx, double sy) {
+  for (Renderer* r : liveRenderers()) r->prepareScale(node, sx, sy);
+}
+}  // namespace
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   Fonts::get().useRun();
+  DisplayObject::setScaleAhead(&scaleAhead);
   liveRenderers().push_back(this);
 }
 
 Renderer::~Renderer() {
   auto& live = liveRenderers();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  if (live.empty()) DisplayObject::setScaleAhead(nullptr);
+}
+
+void Renderer::setProgressive(bool on) { impl_->progressive = on; }
+bool Renderer::progressive() const { return impl_->progressive; }
+
+void Renderer::prepareScale(DisplayObject& node, double sx, double sy) {
+  if (impl_->progressive) impl_->ahead.push_back({node.weak_from_this(), sx, sy});
+}
+
+size_t Renderer::pictureCacheBytes() { return ArtCache::get().bytes(); }
+size_t Renderer::picturesBeingDrawn() { return ArtCache::get().pending(); }
+
+void Renderer::dropUnusedPictures() {
+  for (Renderer* r : liveRenderers()) r->impl_->sweep();
+  ArtCache::get().dropUnused();
 }
 
 Renderer* Renderer::current() {
@@ -384,6 +530,7 @@ void Renderer::render(Stage& stage, Surface& frame) {
   for (auto& [node, w] : I.watch) {
     if (auto m = w.mask.lock()) I.clearMarks(*m);
   }
+  if (I.progressive) I.preparePictures();
   int fw = frame.width(), fh = frame.height();
   I.normaliseDamage(fw, fh, full);
   I.damage.clear();
@@ -404,6 +551,7 @@ void Renderer::render(Stage& stage, Surface& frame) {
     ctx.impl = &I;
     ctx.cull = true;
     ctx.hq = I.quality == Quality::High;
+    ctx.progressive = I.progressive;
     ctx.devW = fw, ctx.devH = fh;
     ctx.stats = &I.stats;
     drawNode(ctx, stage, stage.matrix(), 1);

@@ -49,6 +49,24 @@ class Renderer {
   // Drops every cached raster and filtered picture (they are rebuilt on demand).
   void clearCaches();
 
+  // The window's way of drawing art. A piece of art that needs a raster not drawn yet (a new
+  // scale) is shown from another raster of it meanwhile, and the missing one is drawn a few
+  // bands per frame, so no frame waits for many at once; art that keeps a scale other than 1
+  // for 3 frames gets a raster of exactly that scale, drawn pixel for pixel; when a zoom
+  // begins, the rasters of its target scale are drawn first. Off by default: a headless frame
+  // or a screenshot is always drawn from exactly the rasters it needs at once.
+  void setProgressive(bool on);
+  bool progressive() const;
+  // A node is going to `sx`, `sy` (a scale tween has begun).
+  void prepareScale(DisplayObject& node, double sx, double sy);
+
+  // The picture cache all renderers share: its size in bytes (at most 48 MB are kept), the
+  // rasters still being drawn ahead, and, when a module has gone, the release of every raster
+  // and document no drawn node uses any more.
+  static size_t pictureCacheBytes();
+  static size_t picturesBeingDrawn();
+  static void dropUnusedPictures();
+
   // Counters since the renderer was made (for benchmarks and tests).
   struct Stats {
     uint64_t frames = 0;        // renders that drew something

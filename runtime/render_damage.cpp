@@ -200,6 +200,7 @@ Rect Renderer::Impl::visit(DisplayObject& n, const Matrix& gm, bool refresh, boo
     addDamage(box);
   }
   r.version = n.version();
+  if (fresh || !sameLinear(r.gm, gm)) r.linearSince = renders;
   r.gm = gm;
   r.box = box;
   r.content = content;

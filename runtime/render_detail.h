@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -115,9 +116,12 @@ LayoutPtr makeLayout(const TextField& t);
 
 struct Raster {
   cairo_surface_t* s = nullptr;
-  double scale = 1;  // raster pixels per local unit
+  double scale = 1;     // raster pixels per local unit (the larger of the two axes)
+  double sx = 1, sy = 1;  // raster pixels per local unit along each axis
   size_t bytes = 0;
   uint64_t lastUse = 0;
+  std::string key, art;  // its key in the cache, and the key of its art (file, box, edges)
+  std::string file;
   Raster() = default;
   Raster(const Raster&) = delete;
   Raster& operator=(const Raster&) = delete;
@@ -130,8 +134,32 @@ using RasterRef = std::shared_ptr<Raster>;
 // Scale buckets are steps of the square root of two: bucket k holds scale 2^(k/2).
 int bucketOf(double s);
 
-// Art files as read (SVG documents, decoded PNGs) and SVG rasters per scale bucket, the least
-// recently used dropped over a memory budget.
+// Which raster of a piece of art: its scale bucket, or an exact scale per axis (for art that
+// keeps one scale, drawn pixel for pixel).
+struct RasterSpec {
+  std::string file;
+  Rect box;
+  bool aa = true;
+  bool exact = false;
+  int k = 0;               // bucket
+  double sx = 1, sy = 1;   // exact scale
+
+  static RasterSpec bucket(const std::string& file, const Rect& box, int k, bool aa);
+  // An exact scale is kept to five decimals, so that the scale a tween ends on and the one
+  // worked out ahead of it name the same raster. Null when it would be too large.
+  static std::optional<RasterSpec> exactScale(const std::string& file, const Rect& box, double sx,
+                                              double sy, bool aa);
+  std::string key() const;
+  std::string artKey() const;
+  double scaleX() const;
+  double scaleY() const;
+  int width() const;
+  int height() const;
+};
+
+// Art files as read (SVG documents, decoded PNGs) and SVG rasters, the least recently used
+// dropped over a memory budget. Rasters asked for ahead of need are drawn a few bands per
+// frame (see work()).
 class ArtCache {
  public:
   struct Doc {
@@ -142,24 +170,59 @@ class ArtCache {
     double w = 0, h = 0;  // intrinsic size when the document has no viewBox
   };
 
+  // Rasters are drawn this many rows at a time, up to this many pixels a band.
+  static constexpr int kBandPixels = 256 * 1024;
+  static constexpr size_t kBudget = size_t(48) << 20;
+
   static ArtCache& get();
   ~ArtCache() { clear(); }
 
   const Doc& doc(const std::string& file);
   // The raster of an SVG at bucket k (a smaller bucket when that would be too large).
   RasterRef svg(const std::string& file, const Doc& d, const Rect& box, int k, bool aa);
+  // The raster of `spec`, drawn now if it is not there yet.
+  RasterRef make(const RasterSpec& spec, const Doc& d);
+  RasterRef find(const std::string& key) const;
+  // Of the rasters of one piece of art there now, the one nearest above `scale`, else the
+  // largest; null when there is none.
+  RasterRef nearest(const std::string& artKey, double scale) const;
+
+  // Asks for a raster to be drawn ahead, a few bands per frame: `first` ones (a zoom's
+  // target) before the others, which are dropped when nobody asked for them for two frames.
+  void want(const RasterSpec& spec, bool first);
+  // Draws up to `bands` bands of the rasters asked for; finished ones join the cache.
+  void work(int bands);
+  size_t pending() const { return jobs_.size(); }
 
   void tick() { ++clock_; }
   void touch(Raster& r) const { r.lastUse = clock_; }
   // Drops the least recently used rasters while over budget (rasters in use stay alive).
   void trim();
+  // Drops every raster no drawn node holds and every document without a raster, and
+  // forgets what was asked for ahead (a module has gone).
+  void dropUnused();
+  size_t bytes() const { return bytes_; }
   void clear();
 
  private:
+  struct Job {
+    RasterSpec spec;
+    std::string key;
+    bool first = false;
+    uint64_t wantedAt = 0;
+    RasterRef raster;  // being drawn
+    int nextRow = 0;
+  };
   void load(const std::string& file, Doc& d);
+  RasterRef blank(const RasterSpec& spec, const std::string& key) const;
+  void drawRows(const RasterSpec& spec, const Doc& d, Raster& r, int y0, int y1) const;
+  void finish(const RasterSpec& spec, const RasterRef& r);
+  void insert(const RasterRef& r);
 
   std::unordered_map<std::string, Doc> docs_;
   std::unordered_map<std::string, RasterRef> rasters_;
+  std::unordered_map<std::string, std::vector<std::weak_ptr<Raster>>> byArt_;
+  std::vector<Job> jobs_;
   size_t bytes_ = 0;
   uint64_t clock_ = 1;
 };
@@ -217,6 +280,9 @@ struct NodeRec {
   RasterRef raster;
   int rasterK = 0;
   bool rasterAA = true;
+  uint64_t linearSince = 0;  // the render since which its scale and turn have stayed as they are
+  bool waiting = false;      // in the renderer's list of art waiting for a better raster
+  std::optional<RasterSpec> waitFor;  // that raster; none while its scale has to stay a while
 };
 
 // Drawn extents of a leaf on the device (one pixel of room for edge smoothing and hairlines).
@@ -256,6 +322,28 @@ struct Renderer::Impl {
   uintptr_t token = 0;
   const Stage* lastStage = nullptr;
   uint64_t renders = 0;
+
+  // Progressive pictures (the window): art is never held up for a raster it does not have yet
+  // when it has another one to show meanwhile; the missing one is drawn a few bands per frame.
+  // Art that keeps a scale other than 1 for kSteadyFrames frames gets a raster of exactly
+  // that scale; when a zoom begins, the rasters its target scale needs are asked for first.
+  static constexpr uint64_t kSteadyFrames = 3;
+  static constexpr int kBandsPerFrame = 2;
+  bool progressive = false;
+  std::vector<std::weak_ptr<DisplayObject>> waiting;  // see NodeRec::waiting
+  struct ScaleAhead {
+    std::weak_ptr<DisplayObject> node;
+    double sx, sy;
+  };
+  std::vector<ScaleAhead> ahead;
+  // The raster a piece of art is drawn from now (progressive: perhaps a stand-in).
+  render_detail::RasterRef pictureFor(const Art& art, const render_detail::ArtCache::Doc& d, const Matrix& gm,
+                       bool aa, NodeRec& r);
+  // Between finding what changed and drawing: the rasters asked for ahead, the art that
+  // waited for one, the art whose scale has become steady.
+  void preparePictures();
+  void wait(NodeRec& r, std::optional<render_detail::RasterSpec> spec);
+  void askAhead(const DisplayObject& node, double sx, double sy);
 
   NodeRec& rec(std::unordered_map<const DisplayObject*, NodeRec>& map, DisplayObject& n, bool& fresh);
   NodeRec* find(const DisplayObject* n) {

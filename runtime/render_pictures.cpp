@@ -1,5 +1,7 @@
 // The picture cache: art files read once (SVG documents, decoded PNGs), SVG art rasterised once
-// per scale bucket, and the hit coverage of art.
+// per scale bucket (or at one exact scale), rasters drawn ahead a few bands per frame, and the
+// hit coverage of art.
+#include <cstdio>
 #include <filesystem>
 
 #include "runtime/render_detail.h"
@@ -11,7 +13,6 @@ namespace rt::render_detail {
 namespace {
 
 constexpr int kMaxRasterSide = 4096;
-constexpr size_t kRasterBudget = size_t(256) << 20;
 
 double bucketScale(int k) { return std::pow(2.0, k / 2.0); }
 
@@ -69,57 +70,228 @@ const ArtCache::Doc& ArtCache::doc(const std::string& file) {
   return d;
 }
 
-RasterRef ArtCache::svg(const std::string& file, const Doc& d, const Rect& box, int k, bool aa) {
+RasterSpec RasterSpec::bucket(const std::string& file, const Rect& box, int k, bool aa) {
   while (k > -16 && (box.w * bucketScale(k) > kMaxRasterSide || box.h * bucketScale(k) > kMaxRasterSide)) --k;
-  std::string key = file + '\x1f' + std::to_string(k) + (aa ? "a" : "h") + std::to_string(box.w) + 'x' +
-                    std::to_string(box.h);
-  auto it = rasters_.find(key);
-  if (it != rasters_.end()) {
-    it->second->lastUse = clock_;
-    return it->second;
-  }
+  RasterSpec s;
+  s.file = file, s.box = box, s.aa = aa, s.k = k;
+  return s;
+}
+
+std::optional<RasterSpec> RasterSpec::exactScale(const std::string& file, const Rect& box, double sx,
+                                                 double sy, bool aa) {
+  auto kept = [](double v) { return std::round(v * 1e5) / 1e5; };
+  sx = kept(sx), sy = kept(sy);
+  if (!(sx > 0 && sy > 0) || box.w * sx > kMaxRasterSide || box.h * sy > kMaxRasterSide) return std::nullopt;
+  RasterSpec s;
+  s.file = file, s.box = box, s.aa = aa, s.exact = true, s.sx = sx, s.sy = sy;
+  return s;
+}
+
+std::string RasterSpec::artKey() const {
+  return file + '\x1f' + (aa ? "a" : "h") + std::to_string(box.w) + 'x' + std::to_string(box.h);
+}
+
+std::string RasterSpec::key() const {
+  if (!exact)
+    return file + '\x1f' + std::to_string(k) + (aa ? "a" : "h") + std::to_string(box.w) + 'x' +
+           std::to_string(box.h);
+  char scale[64];
+  std::snprintf(scale, sizeof scale, "=%.5f,%.5f", sx, sy);
+  return artKey() + scale;
+}
+
+double RasterSpec::scaleX() const { return exact ? sx : bucketScale(k); }
+double RasterSpec::scaleY() const { return exact ? sy : bucketScale(k); }
+int RasterSpec::width() const { return std::max(1, static_cast<int>(std::ceil(box.w * scaleX() - 1e-9))); }
+int RasterSpec::height() const { return std::max(1, static_cast<int>(std::ceil(box.h * scaleY() - 1e-9))); }
+
+RasterRef ArtCache::blank(const RasterSpec& spec, const std::string& key) const {
   auto r = std::make_shared<Raster>();
-  double b = bucketScale(k);
-  int w = std::max(1, static_cast<int>(std::ceil(box.w * b - 1e-9)));
-  int h = std::max(1, static_cast<int>(std::ceil(box.h * b - 1e-9)));
+  const int w = spec.width(), h = spec.height();
   r->s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  r->scale = b;
+  r->sx = spec.scaleX(), r->sy = spec.scaleY();
+  r->scale = std::max(r->sx, r->sy);
   r->bytes = static_cast<size_t>(cairo_image_surface_get_stride(r->s)) * h;
   r->lastUse = clock_;
-  cairo_t* cr = cairo_create(r->s);
-  RsvgRectangle vp{0, 0, box.w * b, box.h * b};
-  if (!d.viewBox && d.w > 0 && d.h > 0) {
-    cairo_scale(cr, box.w * b / d.w, box.h * b / d.h);
-    vp = RsvgRectangle{0, 0, d.w, d.h};
-  }
-  GError* err = nullptr;
-  if (!rsvg_handle_render_document(d.svg, cr, &vp, &err)) {
-    trace("[render] could not draw art " + file + (err ? std::string(": ") + err->message : ""));
-    if (err) g_error_free(err);
-  }
-  cairo_destroy(cr);
-  if (!aa) hardenEdges(r->s);
-  cairo_surface_mark_dirty(r->s);
-  bytes_ += r->bytes;
-  rasters_[key] = r;
+  r->key = key;
+  r->art = spec.artKey();
+  r->file = spec.file;
   return r;
 }
 
+void ArtCache::drawRows(const RasterSpec& spec, const Doc& d, Raster& r, int y0, int y1) const {
+  cairo_t* cr = cairo_create(r.s);
+  if (y0 > 0 || y1 < spec.height()) {
+    cairo_rectangle(cr, 0, y0, spec.width(), y1 - y0);
+    cairo_clip(cr);
+  }
+  const Rect& box = spec.box;
+  RsvgRectangle vp;
+  if (spec.exact) {
+    // Laid out on the box, then scaled along each axis (as the box is drawn scaled).
+    cairo_scale(cr, spec.sx, spec.sy);
+    vp = RsvgRectangle{0, 0, box.w, box.h};
+    if (!d.viewBox && d.w > 0 && d.h > 0) {
+      cairo_scale(cr, box.w / d.w, box.h / d.h);
+      vp = RsvgRectangle{0, 0, d.w, d.h};
+    }
+  } else {
+    const double b = bucketScale(spec.k);
+    vp = RsvgRectangle{0, 0, box.w * b, box.h * b};
+    if (!d.viewBox && d.w > 0 && d.h > 0) {
+      cairo_scale(cr, box.w * b / d.w, box.h * b / d.h);
+      vp = RsvgRectangle{0, 0, d.w, d.h};
+    }
+  }
+  GError* err = nullptr;
+  if (!rsvg_handle_render_document(d.svg, cr, &vp, &err)) {
+    trace("[render] could not draw art " + spec.file + (err ? std::string(": ") + err->message : ""));
+    if (err) g_error_free(err);
+  }
+  cairo_destroy(cr);
+}
+
+void ArtCache::finish(const RasterSpec& spec, const RasterRef& r) {
+  if (!spec.aa) hardenEdges(r->s);
+  cairo_surface_mark_dirty(r->s);
+  insert(r);
+}
+
+void ArtCache::insert(const RasterRef& r) {
+  bytes_ += r->bytes;
+  rasters_[r->key] = r;
+  byArt_[r->art].push_back(r);
+}
+
+RasterRef ArtCache::find(const std::string& key) const {
+  auto it = rasters_.find(key);
+  return it == rasters_.end() ? nullptr : it->second;
+}
+
+RasterRef ArtCache::make(const RasterSpec& spec, const Doc& d) {
+  const std::string key = spec.key();
+  if (RasterRef r = find(key)) {
+    r->lastUse = clock_;
+    return r;
+  }
+  RasterRef r = blank(spec, key);
+  drawRows(spec, d, *r, 0, spec.height());
+  finish(spec, r);
+  return r;
+}
+
+RasterRef ArtCache::svg(const std::string& file, const Doc& d, const Rect& box, int k, bool aa) {
+  return make(RasterSpec::bucket(file, box, k, aa), d);
+}
+
+RasterRef ArtCache::nearest(const std::string& artKey, double scale) const {
+  auto it = byArt_.find(artKey);
+  if (it == byArt_.end()) return nullptr;
+  RasterRef above, below;
+  for (auto& w : it->second) {
+    RasterRef r = w.lock();
+    if (!r || !rasters_.count(r->key)) continue;
+    if (r->scale >= scale) {
+      if (!above || r->scale < above->scale) above = r;
+    } else if (!below || r->scale > below->scale) {
+      below = r;
+    }
+  }
+  return above ? above : below;
+}
+
+void ArtCache::want(const RasterSpec& spec, bool first) {
+  std::string key = spec.key();
+  if (rasters_.count(key)) return;
+  for (Job& j : jobs_)
+    if (j.key == key) {
+      j.wantedAt = clock_;
+      j.first |= first;
+      return;
+    }
+  Job j;
+  j.spec = spec;
+  j.key = std::move(key);
+  j.first = first;
+  j.wantedAt = clock_;
+  jobs_.push_back(std::move(j));
+}
+
+void ArtCache::work(int bands) {
+  while (bands > 0 && !jobs_.empty()) {
+    size_t i = 0;
+    for (size_t n = 0; n < jobs_.size(); ++n)
+      if (jobs_[n].first) {
+        i = n;
+        break;
+      }
+    Job& j = jobs_[i];
+    const Doc& d = doc(j.spec.file);
+    const bool stale = !j.first && j.wantedAt + 2 < clock_;  // nobody has waited for it lately
+    if (stale || rasters_.count(j.key) || d.failed || !d.svg) {
+      jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (!j.raster) j.raster = blank(j.spec, j.key);
+    const int h = j.spec.height();
+    const int rows = std::max(1, kBandPixels / j.spec.width());
+    drawRows(j.spec, d, *j.raster, j.nextRow, std::min(h, j.nextRow + rows));
+    j.nextRow += rows;
+    --bands;
+    if (j.nextRow >= h) {
+      RasterRef done = std::move(j.raster);
+      RasterSpec spec = j.spec;
+      jobs_.erase(jobs_.begin() + static_cast<std::ptrdiff_t>(i));
+      done->lastUse = clock_;
+      finish(spec, done);
+    }
+  }
+}
+
 void ArtCache::trim() {
-  if (bytes_ <= kRasterBudget) return;
+  if (bytes_ <= kBudget) return;
   std::vector<std::pair<uint64_t, std::string>> order;
   for (auto& [k, r] : rasters_) order.emplace_back(r->lastUse, k);
   std::sort(order.begin(), order.end());
   for (auto& [use, key] : order) {
-    if (bytes_ <= kRasterBudget / 2 || use == clock_) break;
+    if (bytes_ <= kBudget / 2 || use == clock_) break;
     auto it = rasters_.find(key);
     bytes_ -= it->second->bytes;
     rasters_.erase(it);
   }
 }
 
+void ArtCache::dropUnused() {
+  jobs_.clear();
+  std::unordered_map<std::string, bool> files;
+  for (auto it = rasters_.begin(); it != rasters_.end();) {
+    if (it->second.use_count() == 1) {
+      bytes_ -= it->second->bytes;
+      it = rasters_.erase(it);
+    } else {
+      files[it->second->file] = true;
+      ++it;
+    }
+  }
+  for (auto it = byArt_.begin(); it != byArt_.end();) {
+    auto& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(), [](auto& w) { return w.expired(); }), list.end());
+    it = list.empty() ? byArt_.erase(it) : std::next(it);
+  }
+  for (auto it = docs_.begin(); it != docs_.end();) {
+    if (files.count(it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second.svg) g_object_unref(it->second.svg);
+    it = docs_.erase(it);
+  }
+}
+
 void ArtCache::clear() {
+  jobs_.clear();
   rasters_.clear();
+  byArt_.clear();
   bytes_ = 0;
   for (auto& [f, d] : docs_)
     if (d.svg) g_object_unref(d.svg);

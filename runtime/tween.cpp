@@ -91,6 +91,15 @@ void Tween::begin() {
         case kCustom: c.from = readNumber(n, c.key); break;
       }
     }
+    // A zoom begins: its target scale can be prepared for now.
+    if (mask_ & (kScaleX | kScaleY)) {
+      double sx = n.scaleX(), sy = n.scaleY();
+      for (auto& c : channels_) {
+        if (c.prop == kScaleX) sx = c.to;
+        if (c.prop == kScaleY) sy = c.to;
+      }
+      n.announceScale(sx, sy);
+    }
   } else if (kind_ == Kind::Filter) {
     auto list = n.filters();
     list.push_back(filter_);

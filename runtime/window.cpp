@@ -346,6 +346,7 @@ class Window {
   std::unique_ptr<Surface> windowShot_;
   bool audioInstalled_ = false;
   bool sdlUp_ = false;
+  bool wasProgressive_ = false;
   bool drawn_ = false;        // the frame has been rendered at least once
   bool uploaded_ = false;     // the texture holds the whole frame
   bool needPresent_ = true;   // the window must show the frame again
@@ -398,6 +399,9 @@ bool Window::open() {
     renderer_ = ownRenderer_.get();
   }
   frame_ = std::make_unique<Surface>(kFrameW, kFrameH, false, 0xFFFFFFFF);
+  // Frames never wait for many new rasters at once (see Renderer::setProgressive).
+  wasProgressive_ = renderer_->progressive();
+  renderer_->setProgressive(true);
 
   auto platform = std::make_unique<SdlPlatform>(window_, &R_.platform());
   platform_ = platform.get();
@@ -470,6 +474,7 @@ void Window::close() {
     accel_ = nullptr;
     R_.input().setSensorReading(std::nullopt);
   }
+  if (renderer_) renderer_->setProgressive(wasProgressive_);
   ownRenderer_.reset();
   renderer_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);

@@ -1,0 +1,164 @@
+// The picture cache as the window uses it: art never waits for a raster it does not have yet
+// when another one can stand in, missing rasters come a few bands a frame, a steady scale gets
+// its exact raster, a zoom's target is prepared as the zoom begins; the cache keeps to its
+// budget and lets go of what a module that has gone was showing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "runtime/tween.h"
+#include "tests/runtime/render_fixture.h"
+
+using namespace rt;
+using namespace render_test;
+
+namespace {
+
+const std::string kWide = kFixtures + "/wide.svg";
+
+// A progressive renderer (as the window's) with its own frame, beside the fixture's plain one.
+struct PicturesTest : RenderTest {
+  PicturesTest() {
+    ren.clearCaches();  // every test starts from an empty picture cache
+    live.setProgressive(true);
+  }
+  Renderer live;
+  Surface shown{800, 480, false, 0xFFFFFFFF};
+  void frame() { live.render(R.stage(), shown); }
+  bool changedLast() const { return !live.damage().empty(); }
+  // Pixels of the shown frame that differ clearly (by more than `tolerance` in a channel) from
+  // the plain renderer's drawing of the same tree, inside `area`.
+  int clearlyDifferent(const Rect& area, int tolerance = 60) {
+    auto plain = fresh();
+    int n = 0;
+    for (int y = static_cast<int>(area.y); y < area.bottom(); ++y)
+      for (int x = static_cast<int>(area.x); x < area.right(); ++x) {
+        uint32_t a = shown.getPixel(x, y), b = plain->getPixel(x, y);
+        for (int shift : {0, 8, 16})
+          if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance) {
+            ++n;
+            break;
+          }
+      }
+    return n;
+  }
+  std::shared_ptr<Clip> wide(double x, double y, double scale) {
+    auto c = clipAt(x, y);
+    c->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 1200, 400)));
+    c->setScale(scale);
+    stage().addChild(c);
+    return c;
+  }
+};
+
+TEST_F(PicturesTest, ASteadyScaleGetsItsExactRasterAfterThreeFrames) {
+  struct Case {
+    const char* what;
+    double scale, rotation;
+    bool upgraded;
+  };
+  const Case cases[] = {
+      {"kept at 0.7", 0.7, 0, true},
+      {"kept at 1.3", 1.3, 0, true},
+      {"scale 1 is exact already", 1, 0, false},
+      {"turned art keeps its bucket", 0.7, 30, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stage().removeAllChildren();
+    live.clearCaches();  // no raster of the art yet: the first frame draws it at once
+    auto node = wide(100, 100, c.scale);
+    node->setRotation(c.rotation);
+    frame();
+    std::vector<int> changedAt;
+    for (int f = 1; f <= 8; ++f) {
+      frame();
+      if (changedLast()) changedAt.push_back(f);
+    }
+    // Nothing in the tree changed; only the upgrade, once, redraws the art: asked for on the
+    // third frame after it settled and shown once its bands are drawn.
+    if (c.upgraded) {
+      ASSERT_EQ(changedAt.size(), 1u);
+      EXPECT_GE(changedAt[0], 3);
+      EXPECT_LE(changedAt[0], 4);
+    } else {
+      EXPECT_TRUE(changedAt.empty());
+    }
+    // Drawn in the same place at the same size as from its bucket raster.
+    Rect box = node->getBounds(nullptr);
+    EXPECT_LT(clearlyDifferent(box), box.w * box.h / 100);
+  }
+}
+
+TEST_F(PicturesTest, AMissingRasterComesAFewBandsAFrameWhileAnotherStandsIn) {
+  auto node = wide(0, 0, 1);
+  frame();  // the raster at scale 1 is drawn at once: there was none of this art
+  node->setScale(2);  // a new bucket: 1200 x 400 pixels, several bands
+  frame();
+  EXPECT_GT(Renderer::picturesBeingDrawn(), 0u);
+  // Shown meanwhile from the scale-1 raster: the art is there, enlarged (its sky at the top
+  // left, its sun twice as far in).
+  EXPECT_EQ(shown.getPixel(20, 20) & 0xFFFFFF, 0x9ED8F5u);
+  EXPECT_EQ(shown.getPixel(320, 180) & 0xFFFFFF, 0xF2B33Du);
+  int frames = 1;
+  while (Renderer::picturesBeingDrawn() > 0 && frames < 50) {
+    frame();
+    ++frames;
+  }
+  // 2400 x 800 pixels in bands of 256 Ki pixels, two bands a frame: four frames after the one
+  // that found it missing.
+  EXPECT_EQ(frames, 5);
+  EXPECT_TRUE(changedLast());  // the frame the raster arrived in shows it
+  EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
+  // Nothing waits any more; a still screen costs nothing again.
+  frame();
+  EXPECT_FALSE(changedLast());
+}
+
+TEST_F(PicturesTest, AZoomPreparesItsTargetScaleAsItBegins) {
+  auto room = wide(0, 0, 1);
+  frame();
+  tween::to(room, 0.5, {.scale = 2});
+  R.step();  // the tween's first step: it begins, and the room starts to grow
+  frame();
+  // The rasters of scale 2 are under way before the room is anywhere near it.
+  EXPECT_GT(Renderer::picturesBeingDrawn(), 0u);
+  EXPECT_LT(room->scaleX(), 1.2);
+  for (int t = 0; t < 40; ++t) {
+    R.step();
+    frame();
+  }
+  EXPECT_EQ(room->scaleX(), 2);
+  EXPECT_EQ(Renderer::picturesBeingDrawn(), 0u);
+  // At the end it is drawn from the raster of exactly its scale: nothing is left to come.
+  for (int f = 0; f < 5; ++f) {
+    frame();
+    EXPECT_FALSE(changedLast()) << f;
+  }
+  EXPECT_LT(clearlyDifferent(Rect::of(0, 0, 800, 480)), 800 * 480 / 100);
+}
+
+TEST_F(PicturesTest, TheCacheKeepsToItsBudgetAndLetsGoOfWhatIsNoLongerShown) {
+  // Three pieces of art of about 24 MB each, shown one after the other.
+  std::vector<std::shared_ptr<Clip>> shownOnes;
+  for (int i = 0; i < 3; ++i) {
+    stage().removeAllChildren();
+    auto c = clipAt(0, 0);
+    c->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 3000 + i, 2048)));
+    stage().addChild(c);
+    draw();
+    shownOnes.push_back(c);
+  }
+  EXPECT_LE(Renderer::pictureCacheBytes(), size_t(48) << 20);
+  EXPECT_GE(Renderer::pictureCacheBytes(), size_t(3002) * 2048 * 4);  // the one on the stage stays
+  // Gone from the stage and from everywhere: a module's unload lets go of its pictures.
+  stage().removeAllChildren();
+  shownOnes.clear();
+  draw();
+  Renderer::dropUnusedPictures();
+  EXPECT_EQ(Renderer::pictureCacheBytes(), 0u);
+}
+
+}  // namespace
