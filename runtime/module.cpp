@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "runtime/render.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 
@@ -148,6 +149,10 @@ void ModuleLoader::unload() {
   inst->main.reset();
   inst->scope->setLibrary(nullptr);
   inst->library.reset();
+  // Its pictures leave the cache with it (those still drawn elsewhere stay).
+  owned.clear();
+  inst.reset();
+  Renderer::dropUnusedPictures();
 }
 
 std::string packagedPath(const std::string& relative) {

@@ -5,8 +5,10 @@
 #include "runtime/clip.h"
 #include "runtime/input.h"
 #include "runtime/module.h"
+#include "runtime/render.h"
 #include "runtime/runtime.h"
 #include "runtime/sound.h"
+#include "runtime/surface.h"
 #include "runtime/timer.h"
 #include "runtime/trace.h"
 #include "runtime/tween.h"
@@ -146,6 +148,19 @@ TEST_F(ModulesTest, ThePointerAModuleHidComesBackWhenItUnloads) {
   EXPECT_TRUE(R.platform().pointerHidden);
   showPointer();
   EXPECT_FALSE(R.platform().pointerHidden);
+}
+
+TEST_F(ModulesTest, UnloadLetsGoOfTheModulesPictures) {
+  Renderer ren;
+  Surface frame(800, 480, false, 0xFFFFFFFF);
+  auto loader = std::make_shared<ModuleLoader>();
+  R.stage().addChild(loader);
+  loader->load("busy episode");
+  R.step();
+  ren.render(R.stage(), frame);
+  EXPECT_GT(Renderer::pictureCacheBytes(), 0u);
+  loader->unload();
+  EXPECT_EQ(Renderer::pictureCacheBytes(), 0u);
 }
 
 TEST_F(ModulesTest, UnloadBeforeArrivalDropsTheLoad) {
