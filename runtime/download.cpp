@@ -302,6 +302,9 @@ NetState& net() {
   return s;
 }
 
+// Downloads in the pending state (game thread only).
+size_t gPending = 0;
+
 void beforeTick();
 
 // Ties the network state to the running runtime: when its root scope is cancelled (the
@@ -446,6 +449,8 @@ bool Network::isWebAddress(const std::string& address) {
   return startsWithNoCase(address, "http://") || startsWithNoCase(address, "https://");
 }
 
+size_t Network::pendingDownloads() { return gPending; }
+
 size_t Network::activeTransfers() {
   auto& s = net();
   return s.worker ? s.worker->active() : 0;
@@ -460,6 +465,13 @@ bool Network::waitIdle(double realMs, size_t stillBusy) {
 
 Download::Download() : token_(std::make_shared<Token>(Token{this})) {}
 
+void Download::setState(State s) {
+  if (s == state_) return;
+  if (state_ == State::Pending && gPending > 0) --gPending;
+  if (s == State::Pending) ++gPending;
+  state_ = s;
+}
+
 Download::~Download() {
   dropPending();
   token_.reset();
@@ -469,11 +481,11 @@ void Download::load(const std::string& address) {
   dropPending();
   data_.clear();
   error_.clear();
-  state_ = State::Pending;
+  setState(State::Pending);
   const uint64_t serial = ++serial_;
   scope_ = Scope::current();
   if (!scope_->alive()) {  // code of an unloaded module: nothing of it may run again
-    state_ = State::Idle;
+    setState(State::Idle);
     scope_.reset();
     return;
   }
@@ -564,14 +576,14 @@ void Download::startWeb(const std::string& url) {
 
 void Download::cancel() {
   dropPending();
-  state_ = State::Idle;
+  setState(State::Idle);
 }
 
 void Download::dropPending() {
   if (state_ != State::Pending) return;
   ++serial_;
   releasePending();
-  state_ = State::Idle;
+  setState(State::Idle);
 }
 
 void Download::releasePending() {
@@ -598,10 +610,10 @@ void Download::finish(uint64_t serial, bool ok, std::string text) {
   releasePending();
   Event e(ok ? ev::kComplete : ev::kIoError);
   if (ok) {
-    state_ = State::Complete;
+    setState(State::Complete);
     data_ = text;
   } else {
-    state_ = State::Failed;
+    setState(State::Failed);
     error_ = text;
     trace("[download] failed: " + shownAddress(address_) + ": " + text);
   }

@@ -71,6 +71,8 @@ class Network {
   // redirects), started with the first one and stopped and joined when the runtime ends.
   // Real transfers the worker still holds (for tests and diagnostics).
   static size_t activeTransfers();
+  // Downloads (picture loads included) started and not yet ended or dropped.
+  static size_t pendingDownloads();
   // Blocks the calling (game) thread until the worker holds at most `stillBusy` transfers, for
   // at most `realMs` of real time; true when it got there. Every transfer that left the worker
   // has then posted its result, which the next tick delivers. For tests against a real server.
@@ -111,6 +113,7 @@ class Download : public EventSource, public std::enable_shared_from_this<Downloa
  private:
   struct Token;
   void startWeb(const std::string& url);
+  void setState(State s);
   void finish(uint64_t serial, bool ok, std::string text);
   void dropPending();
   // Stops the deadline, unhooks the scope and lets go of the worker's transfer.

@@ -230,6 +230,13 @@ std::optional<double> SoundSystem::lengthOverride(const std::string& className) 
   return it->second;
 }
 
+std::vector<std::shared_ptr<Channel>> SoundSystem::playingChannels() const {
+  std::vector<std::shared_ptr<Channel>> r;
+  for (auto& c : playing_)
+    if (c->playing()) r.push_back(c);
+  return r;
+}
+
 size_t SoundSystem::playingCount() const {
   return static_cast<size_t>(std::count_if(playing_.begin(), playing_.end(),
                                            [](auto& c) { return c->playing(); }));

@@ -203,6 +203,8 @@ class SoundSystem {
 
   // Channels playing now (started and neither stopped nor complete).
   size_t playingCount() const;
+  // Those channels, in the order they started.
+  std::vector<std::shared_ptr<Channel>> playingChannels() const;
 
  private:
   friend class Channel;
