@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "runtime/clip.h"
 #include "runtime/harness_script.h"
@@ -336,10 +339,73 @@ std::optional<std::vector<double>> Harness::storeNumberList(const std::string& k
 const std::vector<std::string>& Harness::traceLines() const { return rt::traceLines(); }
 bool Harness::traceContains(const std::string& fragment) const { return rt::traceContains(fragment); }
 
-Result Harness::screenshot(const std::string& path) {
+namespace {
+
+void makeParentFolder(const std::string& file) {
   std::error_code ec;
-  auto parent = std::filesystem::path(path).parent_path();
+  auto parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+}
+
+const char* kindName(NodeKind k) {
+  switch (k) {
+    case NodeKind::Stage: return "Stage";
+    case NodeKind::Clip: return "Clip";
+    case NodeKind::Loader: return "Loader";
+    case NodeKind::Art: return "Art";
+    case NodeKind::Shape: return "Shape";
+    case NodeKind::Bitmap: return "Bitmap";
+    case NodeKind::Text: return "TextField";
+    case NodeKind::HitRect: return "HitRect";
+  }
+  return "?";
+}
+
+nlohmann::json describeTree(const DisplayObject& n) {
+  nlohmann::json j;
+  j["name"] = n.name();
+  std::string cls = kindName(n.kind());
+  if (n.kind() == NodeKind::Clip) {
+    auto& c = static_cast<const Clip&>(n);
+    if (!c.className().empty()) cls = c.className();
+    j["frame"] = c.currentFrame();
+    j["label"] = c.currentLabel();
+  }
+  j["class"] = cls;
+  j["visible"] = n.visible();
+  j["alpha"] = n.alpha();
+  j["x"] = n.x();
+  j["y"] = n.y();
+  j["scaleX"] = n.scaleX();
+  j["scaleY"] = n.scaleY();
+  j["rotation"] = n.rotation();
+  if (n.kind() == NodeKind::Text) j["text"] = static_cast<const TextField&>(n).text();
+  const Rect b = n.getBounds(nullptr);
+  j["box"] = b.empty ? nlohmann::json() : nlohmann::json{{"x", b.x}, {"y", b.y}, {"w", b.w}, {"h", b.h}};
+  j["handCursor"] = n.handCursor();
+  j["pointerEnabled"] = n.mouseEnabled();
+  j["mask"] = n.isMask();
+  nlohmann::json kids = nlohmann::json::array();
+  if (n.isContainer())
+    for (auto& k : static_cast<const Container&>(n).children()) kids.push_back(describeTree(*k));
+  j["children"] = std::move(kids);
+  return j;
+}
+
+}  // namespace
+
+Result Harness::dump(const std::string& path, const std::string& file) {
+  NodeRef n = node(path);
+  if (!n) return fail("dump " + path + ": node not found");
+  makeParentFolder(file);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << describeTree(*n).dump(2) << "\n";
+  if (!out) return fail("dump " + path + ": could not write " + file);
+  return ok();
+}
+
+Result Harness::screenshot(const std::string& path) {
+  makeParentFolder(path);
   if (!writeScreenshot(R().stage(), path))
     return fail("screenshot " + path + ": could not write the file");
   return ok();

@@ -127,6 +127,11 @@ class Harness {
 
   // Writes the current frame as PNG (creating its folder).
   Result screenshot(const std::string& path);
+  // Writes the subtree at `path` as JSON (creating its folder): per node its instance name,
+  // class, frame and label (clips), visible, alpha, x, y, scaleX, scaleY, rotation, text (text
+  // fields), box on the stage (x, y, w, h; null when it has no area), handCursor,
+  // pointerEnabled and mask, and its children bottom to top.
+  Result dump(const std::string& path, const std::string& file);
 
   // ---- scripts
   // Runs a script; stops at the first failing line ("line 7: tap btn_play: node not found").

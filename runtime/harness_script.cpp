@@ -95,7 +95,9 @@ std::string argName(const ScriptVerb& row, size_t i) {
   const size_t skip = static_cast<size_t>(std::count(row.name.begin(), row.name.end(), ' ')) + 1;
   if (skip + i >= words.size()) return "the number";
   std::string w = words[skip + i];
-  if (w.size() > 2 && w.front() == '[' && w.back() == ']') w = w.substr(1, w.size() - 2);
+  // An optional part may hold several words ("[volume V]").
+  if (w.size() > 1 && w.front() == '[') w.erase(0, 1);
+  if (w.size() > 1 && w.back() == ']') w.pop_back();
   return w;
 }
 

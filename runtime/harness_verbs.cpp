@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/download.h"
 #include "runtime/harness_script.h"
 #include "runtime/input.h"
 #include "runtime/runtime.h"
+#include "runtime/sound.h"
 #include "runtime/store.h"
 
 namespace rt {
@@ -137,6 +139,21 @@ ScriptVerb expectFlag(const std::string& what, std::function<std::optional<bool>
           }};
 }
 
+// ---- sounds and links
+
+// The channel of a sound class that started last among those playing now, or null.
+ChannelRef latestPlaying(const std::string& soundClass) {
+  ChannelRef found;
+  for (auto& c : R().sound().playingChannels())
+    if (c->soundClass() == soundClass) found = c;
+  return found;
+}
+
+std::string soundState(const std::string& soundClass) {
+  ChannelRef c = latestPlaying(soundClass);
+  return c ? "playing at volume " + num(c->volume()) : std::string("not playing");
+}
+
 const std::vector<ScriptVerb>& table() {
   static const std::vector<ScriptVerb> verbs = {
       // ---- running
@@ -148,6 +165,8 @@ const std::vector<ScriptVerb>& table() {
       {"seed", "seed N", {integer(0, kMaxSeed)},
        [](Harness& h, const Line& l) { h.seed(static_cast<uint64_t>(l.integer(0))); return done(); }},
       {"screenshot", "screenshot FILE", {text()}, [](Harness& h, const Line& l) { return h.screenshot(l.text(0)); }},
+      {"dump", "dump PATH FILE", {text(), text()},
+       [](Harness& h, const Line& l) { return h.dump(l.text(0), l.text(1)); }},
 
       // ---- pointer input
       {"tap", "tap PATH", {text()}, [](Harness& h, const Line& l) { return h.tap(l.text(0)); }, true},
@@ -250,6 +269,17 @@ const std::vector<ScriptVerb>& table() {
                          },
                          [&h, key] { return "holds " + storedText(h.store(), key); }});
        }},
+      until("sound", "until sound NAME playing TIMEOUT", {text(), word({"playing"})},
+            [](Harness&, const Line& l) {
+              std::string name = l.text(0);
+              return Condition{[name] { return latestPlaying(name) != nullptr; },
+                               [name] { return soundState(name); }};
+            }),
+      until("downloads-idle", "until downloads-idle TIMEOUT", {},
+            [](Harness&, const Line&) {
+              return Condition{[] { return Network::pendingDownloads() == 0; },
+                               [] { return std::to_string(Network::pendingDownloads()) + " still pending"; }};
+            }),
       {"until", "until WHAT ... TIMEOUT", {text(), rest()},
        [](Harness&, const Line& l) { return l.fail("unknown condition \"" + l.text(0) + "\""); }},
 
@@ -290,6 +320,26 @@ const std::vector<ScriptVerb>& table() {
        [](Harness& h, const Line& l) { return h.traceContains(l.text(0)) ? done() : l.fail("not in the trace"); }},
       {"expect no-trace", "expect no-trace \"FRAGMENT\"", {text()},
        [](Harness& h, const Line& l) { return h.traceContains(l.text(0)) ? l.fail("it is in the trace") : done(); }},
+      {"expect link", "expect link \"URL\"", {text()},
+       [](Harness&, const Line& l) {
+         const auto& links = R().platform().openedLinks;
+         if (links.empty()) return l.fail("no link was opened");
+         if (links.back() != l.text(0)) return l.fail("the last link opened is " + inQuotes(links.back()));
+         return done();
+       }},
+      {"expect sound", "expect sound NAME playing|stopped [volume V]",
+       {text(), word({"playing", "stopped"}), optional(word({"volume"})), optional(number(0, 1))},
+       [](Harness&, const Line& l) {
+         const bool wantPlaying = l.text(1) == "playing";
+         if (l.given(2) != l.given(3) || (l.given(2) && !wantPlaying))
+           return l.fail("usage: expect sound NAME playing|stopped [volume V] (a volume only with playing)");
+         ChannelRef c = latestPlaying(l.text(0));
+         if (!wantPlaying) return c ? l.fail("it is " + soundState(l.text(0))) : done();
+         if (!c) return l.fail("it is not playing");
+         if (l.given(3) && std::abs(c->volume() - l.number(3)) > 1e-6)
+           return l.fail("it is " + soundState(l.text(0)));
+         return done();
+       }},
       {"expect", "expect WHAT ...", {text(), rest()},
        [](Harness&, const Line& l) { return l.fail("unknown check \"" + l.text(0) + "\""); }},
   };

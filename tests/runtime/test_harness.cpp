@@ -8,12 +8,18 @@
 #include <sstream>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "runtime/clip.h"
+#include "runtime/download.h"
 #include "runtime/harness.h"
 #include "runtime/input.h"
 #include "runtime/runtime.h"
+#include "runtime/sound.h"
 #include "runtime/store.h"
+#include "runtime/timer.h"
 #include "runtime/trace.h"
+#include "tests/support/fake_network.h"
 #include "tests/support/run_options.h"
 #include "tests/support/shapes.h"
 
@@ -391,6 +397,95 @@ TEST_F(HarnessTest, Screenshot) {
   char sig[8] = {};
   f.read(sig, 8);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+}
+
+// What scripts can see besides the tree: the sounds playing and their volume, the last link
+// the game opened, whether any download is still under way.
+TEST_F(HarnessTest, SoundsLinksAndDownloadsAsScriptsSeeThem) {
+  boot();
+  auto chime = std::make_shared<SoundAsset>();
+  chime->className = "chime";
+  chime->lengthMs = 500;
+  TimerRef later = after(100, [chime] { Sound::fromAsset(chime)->play(0, 1, 0.4); });
+  auto net = std::make_shared<test_support::FakeNetwork>();
+  net->set("http://promo.test/a.xml", test_support::FakeOutcome::ok("<a/>", 150));
+  net->set("http://promo.test/b.xml", test_support::FakeOutcome::ok("<b/>", 250));
+  net->set("http://promo.test/never.xml", test_support::FakeOutcome::never());
+  Network::setScripted(net);
+  auto a = Download::make(), b = Download::make();
+  a->load("http://promo.test/a.xml");
+  b->load("http://promo.test/b.xml");
+  struct Step {
+    const char* line;
+    const char* error;  // "" when the line passes
+    uint64_t tick;      // the tick the run is on afterwards
+  };
+  const Step steps[] = {
+      {"expect sound chime stopped", "", 0},
+      {"expect sound chime playing", "it is not playing", 0},
+      {"until sound chime playing 50", "timed out after 50 ms (not playing)", 3},
+      {"until sound chime playing 1000", "", 6},  // the timer of 100 ms fires at tick 6
+      {"expect sound chime playing volume 0.4", "", 6},
+      {"expect sound chime playing volume 1", "it is playing at volume 0.4", 6},
+      {"expect sound chime stopped", "it is playing at volume 0.4", 6},
+      {"expect sound chime stopped volume 0", "usage: expect sound NAME playing|stopped [volume V] (a volume only with playing)", 6},
+      {"expect sound chime playing volume 2", "V is 2, out of range 0..1", 6},
+      {"until downloads-idle 1000", "", 15},  // b answers after 250 ms
+      {"wait 500", "", 45},
+      {"expect sound chime stopped", "", 45},
+      {"expect link \"https://example.com/\"", "no link was opened", 45},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.line);
+    Result r = h.runScript(st.line);
+    EXPECT_EQ(r.error, *st.error ? std::string("line 1: ") + st.line + ": " + st.error : "");
+    EXPECT_EQ(R.tickCount(), st.tick);
+  }
+  EXPECT_EQ(a->state(), Download::State::Complete);
+  EXPECT_EQ(b->state(), Download::State::Complete);
+
+  R.platform().openLink("https://example.com/");
+  R.platform().openLink("market://details?id=com.example.two");
+  EXPECT_TRUE(h.runScript("expect link \"market://details?id=com.example.two\"")) << h.lastError();
+  EXPECT_EQ(h.runScript("expect link \"https://example.com/\"").error,
+            "line 1: expect link \"https://example.com/\": the last link opened is "
+            "\"market://details?id=com.example.two\"");
+
+  auto stuck = Download::make();
+  stuck->load("http://promo.test/never.xml");
+  EXPECT_EQ(h.runScript("until downloads-idle 100").error,
+            "line 1: until downloads-idle 100: timed out after 100 ms (1 still pending)");
+  stuck->cancel();
+  EXPECT_TRUE(h.runScript("until downloads-idle 0")) << h.lastError();
+}
+
+// `dump` writes the instance paths and states of a screen for a script's author.
+TEST_F(HarnessTest, DumpWritesTheSubtreeAsJson) {
+  boot();
+  const fs::path file = freshDir("dump") / "sub" / "tree.json";
+  ASSERT_TRUE(h.runScript("dump root " + file.string())) << h.lastError();
+  std::ifstream in(file);
+  const nlohmann::json tree = nlohmann::json::parse(in);
+  EXPECT_EQ(tree["class"], "FixtureMain");
+  EXPECT_EQ(tree["frame"], 1);
+  std::vector<std::string> names;
+  for (auto& c : tree["children"]) names.push_back(c["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"door", "title", "btn"}));
+  const auto& door = tree["children"][0];
+  EXPECT_EQ(door["class"], "Door");
+  EXPECT_EQ(door["label"], "closed");
+  EXPECT_EQ(door["x"], 100);
+  EXPECT_EQ(door["box"]["x"], 100);
+  EXPECT_EQ(door["box"]["w"], 120);
+  EXPECT_EQ(tree["children"][1]["text"], "Open the door!");
+  const auto& btn = tree["children"][2];
+  EXPECT_EQ(btn["handCursor"], true);
+  EXPECT_EQ(btn["pointerEnabled"], true);
+  EXPECT_EQ(btn["visible"], true);
+  EXPECT_EQ(btn["alpha"], 1);
+  EXPECT_EQ(btn["children"][0]["class"], "Art");
+  EXPECT_EQ(h.runScript("dump root.nothing " + file.string()).error,
+            "line 1: dump root.nothing: node not found");
 }
 
 }  // namespace
