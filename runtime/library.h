@@ -46,7 +46,7 @@ class Library : public std::enable_shared_from_this<Library> {
   // A fresh clip in its authored state (frame 1, created silently). Null, with a trace line,
   // when the class is unknown. Picture-holder classes make empty clips.
   std::shared_ptr<Clip> create(const std::string& className);
-  // A sound class's decoded asset, or null.
+  // A sound class's asset (its samples decoded when first needed), or null.
   std::shared_ptr<SoundAsset> sound(const std::string& className) const;
   // A path inside the module's assets folder.
   std::string resolve(const std::string& relative) const;
@@ -54,8 +54,8 @@ class Library : public std::enable_shared_from_this<Library> {
   // The library of the current scope's module (null outside any module).
   static std::shared_ptr<Library> current();
 
-  // Turns a sound file into its decoded asset; on failure returns null and sets `error`.
-  // The sound system installs it. Without one, loading only checks that sound files exist
+  // Turns a sound file into its asset; on failure returns null and sets `error`. The sound
+  // system installs one that reads only the file's header. Without one, loading only checks that sound files exist
   // and stores null assets.
   using SoundDecoder =
       std::function<std::shared_ptr<SoundAsset>(const std::string& path, std::string* error)>;

@@ -3,8 +3,8 @@
 // Loading runs in three steps: every file (library.json and its includes) is read and its
 // class names collected, then each symbol is parsed and checked against the full set of
 // names, then the whole library is checked (no symbol contains itself, symbols nest at most
-// 100 deep, the main symbol exists) and the sounds are decoded. Any problem ends the load with one message that says
-// where it is: file, symbol, frame.
+// 100 deep, the main symbol exists) and every sound file is opened (its header read). Any
+// problem ends the load with one message that says where it is: file, symbol, frame.
 #include <algorithm>
 #include <map>
 #include <memory>
