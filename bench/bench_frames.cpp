@@ -42,6 +42,22 @@ std::string tempDir() {
   return d ? d : "/tmp";
 }
 
+// Times the benchmark's frames as the window runs them, one tick and one render each; before
+// each frame (not timed) `setUp(t)` prepares frame t.
+template <class SetUp>
+void timeFrames(benchmark::State& state, Runtime& R, Renderer& ren, Surface& frame, SetUp setUp) {
+  bench::FrameClock clock;
+  uint64_t t = 0;
+  for (auto _ : state) {
+    setUp(t++);
+    clock.start();
+    R.step();
+    ren.render(R.stage(), frame);
+    clock.stop(state);
+  }
+  clock.report(state);
+}
+
 RuntimeOptions quietOptions(const std::string& dir) {
   RuntimeOptions o = toolkit::gameOptions();
   o.dataDir = dir;
@@ -50,19 +66,28 @@ RuntimeOptions quietOptions(const std::string& dir) {
   return o;
 }
 
+// A runtime, a renderer that draws as the window's does, and its frame.
+struct WindowFrames {
+  explicit WindowFrames(RuntimeOptions o = {}) : R(std::move(o)) {
+    setTraceEcho(false);
+    ren.setProgressive(true);
+  }
+  Runtime R;
+  Renderer ren;
+  Surface frame{800, 480, false, 0xFFFFFFFF};
+};
+
+struct TempFolder {
+  std::string dir = tempDir();
+};
+
 // ---------------------------------------------------------------- the hub's title
 
 // The hub booted from its root module and left on its title screen.
-struct HubTitle {
-  std::string dir = tempDir();
-  Runtime R{quietOptions(dir)};
+struct HubTitle : TempFolder, WindowFrames {
   Harness h;
-  Renderer ren;
-  Surface frame{800, 480, false, 0xFFFFFFFF};
 
-  HubTitle() {
-    setTraceEcho(false);
-    ren.setProgressive(true);  // as the window draws
+  HubTitle() : WindowFrames(quietOptions(dir)) {
     toolkit::VarClass::resetForNewRun();
     if (!h.boot("root")) return;
     // The promotion overlay decides within 5 s; then the title shows.
@@ -81,15 +106,9 @@ struct HubTitle {
 void BM_HubTitleFirstFrame(benchmark::State& state) {
   HubTitle t;
   if (!t.ok()) return state.SkipWithError("the hub did not reach its title");
-  bench::FrameClock clock;
-  for (auto _ : state) {
-    t.ren.clearCaches();
-    clock.start();
-    t.ren.render(t.R.stage(), t.frame);
-    clock.stop(state);
-  }
-  clock.report(state);
+  timeFrames(state, t.R, t.ren, t.frame, [&](uint64_t) { t.ren.clearCaches(); });
 }
+
 BENCHMARK(BM_HubTitleFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // The still title: one tick and one frame, as the window runs them while nothing happens.
@@ -97,30 +116,19 @@ void BM_HubTitleStillTick(benchmark::State& state) {
   HubTitle t;
   if (!t.ok()) return state.SkipWithError("the hub did not reach its title");
   t.ren.render(t.R.stage(), t.frame);
-  bench::FrameClock clock;
-  for (auto _ : state) {
-    clock.start();
-    t.R.step();
-    t.ren.render(t.R.stage(), t.frame);
-    clock.stop(state);
-  }
-  clock.report(state);
+  timeFrames(state, t.R, t.ren, t.frame, [](uint64_t) {});
 }
+
 BENCHMARK(BM_HubTitleStillTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------- a dressed room zoomed
 
 // A room three views wide with 28 different props on it (29 pictures in all), shown at its
 // middle view.
-struct DressedRoom {
-  Runtime R;
-  Renderer ren;
-  Surface frame{800, 480, false, 0xFFFFFFFF};
+struct DressedRoom : WindowFrames {
   std::shared_ptr<Clip> room;
 
   DressedRoom() {
-    setTraceEcho(false);
-    ren.setProgressive(true);  // as the window draws
     room = std::make_shared<Clip>();
     room->addChild(std::make_shared<Art>(fixture("room.svg"), Rect::of(0, 0, 2400, 480)));
     for (int i = 0; i < 28; ++i) {
@@ -143,42 +151,25 @@ struct DressedRoom {
 // emptied and the room is drawn once at scale 1, as it was on screen before the zoom began.
 void BM_DressedRoomFirstZoom(benchmark::State& state) {
   DressedRoom s;
-  constexpr int kFrames = 66;  // the 60 frames of the tween and a few after it
-  bench::FrameClock clock;
-  int f = kFrames;
-  for (auto _ : state) {
-    if (f == kFrames) {
-      state.PauseTiming();
-      tween::killTweensOf(s.room);
-      s.ren.clearCaches();
-      s.room->setScale(1);
-      s.room->setPosition(-800, 0);
-      s.ren.render(s.R.stage(), s.frame);
-      // The point under the view's centre (stage 400, 240 = room 1200, 240) stays put.
-      tween::to(s.room, 1.0, {.x = 400 - 1200 * 2.0, .y = 240 - 240 * 2.0, .scale = 2});
-      f = 0;
-      state.ResumeTiming();
-    }
-    ++f;
-    clock.start();
-    s.R.step();
+  constexpr uint64_t kFrames = 66;  // the 60 frames of the tween and a few after it
+  timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
+    if (t % kFrames != 0) return;
+    tween::killTweensOf(s.room);
+    s.ren.clearCaches();
+    s.room->setScale(1);
+    s.room->setPosition(-800, 0);
     s.ren.render(s.R.stage(), s.frame);
-    clock.stop(state);
-  }
-  clock.report(state);
+    // The point under the view's centre (stage 400, 240 = room 1200, 240) stays put.
+    tween::to(s.room, 1.0, {.x = 400 - 1200 * 2.0, .y = 240 - 240 * 2.0, .scale = 2});
+  });
 }
+
 BENCHMARK(BM_DressedRoomFirstZoom)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(66 * 5);
 
 // ---------------------------------------------------------------- glows, particles, scale
 
-struct Stage800 {
-  Runtime R;
-  Renderer ren;
-  Surface frame{800, 480, false, 0xFFFFFFFF};
-
+struct Stage800 : WindowFrames {
   Stage800() {
-    setTraceEcho(false);
-    ren.setProgressive(true);  // as the window draws
     auto room = std::make_shared<Art>(fixture("room.svg"), Rect::of(0, 0, 2400, 480));
     auto holder = std::make_shared<Clip>();
     holder->addChild(room);
@@ -203,19 +194,12 @@ void BM_ThreeFadingGlows(benchmark::State& state) {
                                               s.critter(600, 240)};
   const Filter glow = Filter::glow(0xFFFF00, 1, 10, 10, 4, 5);
   s.ren.render(s.R.stage(), s.frame);
-  bench::FrameClock clock;
-  uint64_t t = 0;
-  for (auto _ : state) {
+  timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
     for (size_t i = 0; i < clips.size(); ++i)
       if ((t + i * 20) % 60 == 0) tween::filterTween(clips[i], 1.0, glow);
-    ++t;
-    clock.start();
-    s.R.step();
-    s.ren.render(s.R.stage(), s.frame);
-    clock.stop(state);
-  }
-  clock.report(state);
+  });
 }
+
 BENCHMARK(BM_ThreeFadingGlows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A hundred small particles flying and fading over the room, every one moving every frame.
@@ -224,21 +208,15 @@ void BM_HundredParticles(benchmark::State& state) {
   std::vector<std::shared_ptr<Clip>> parts;
   for (int i = 0; i < 100; ++i) parts.push_back(s.critter(400, 240, 0.25 + 0.05 * (i % 4)));
   s.ren.render(s.R.stage(), s.frame);
-  bench::FrameClock clock;
-  int t = 0;
-  for (auto _ : state) {
-    ++t;
+  timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
     for (int i = 0; i < 100; ++i) {
-      const double life = std::fmod(t * 0.02 + i * 0.01, 1.0), a = i * 2.399;
+      const double life = std::fmod((t + 1) * 0.02 + i * 0.01, 1.0), a = i * 2.399;
       parts[i]->setPosition(400 + std::cos(a) * 380 * life, 240 + std::sin(a) * 230 * life);
       parts[i]->setAlpha(1 - life);
     }
-    clock.start();
-    s.ren.render(s.R.stage(), s.frame);
-    clock.stop(state);
-  }
-  clock.report(state);
+  });
 }
+
 BENCHMARK(BM_HundredParticles)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A hundred clips kept at one scale, the whole frame drawn again every time (as after a
@@ -251,15 +229,9 @@ void BM_StaticScaledClipsFullRedraw(benchmark::State& state) {
     s.ren.invalidate();
     s.ren.render(s.R.stage(), s.frame);
   }
-  bench::FrameClock clock;
-  for (auto _ : state) {
-    s.ren.invalidate();
-    clock.start();
-    s.ren.render(s.R.stage(), s.frame);
-    clock.stop(state);
-  }
-  clock.report(state);
+  timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t) { s.ren.invalidate(); });
 }
+
 BENCHMARK(BM_StaticScaledClipsFullRedraw)->Arg(100)->Arg(70)->Arg(130)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- the process
