@@ -42,22 +42,6 @@ std::string tempDir() {
   return d ? d : "/tmp";
 }
 
-// Times the benchmark's frames as the window runs them, one tick and one render each; before
-// each frame (not timed) `setUp(t)` prepares frame t.
-template <class SetUp>
-void timeFrames(benchmark::State& state, Runtime& R, Renderer& ren, Surface& frame, SetUp setUp) {
-  bench::FrameClock clock;
-  uint64_t t = 0;
-  for (auto _ : state) {
-    setUp(t++);
-    clock.start();
-    R.step();
-    ren.render(R.stage(), frame);
-    clock.stop(state);
-  }
-  clock.report(state);
-}
-
 RuntimeOptions quietOptions(const std::string& dir) {
   RuntimeOptions o = toolkit::gameOptions();
   o.dataDir = dir;
@@ -106,7 +90,7 @@ struct HubTitle : TempFolder, WindowFrames {
 void BM_HubTitleFirstFrame(benchmark::State& state) {
   HubTitle t;
   if (!t.ok()) return state.SkipWithError("the hub did not reach its title");
-  timeFrames(state, t.R, t.ren, t.frame, [&](uint64_t) { t.ren.clearCaches(); });
+  bench::timeFrames(state, t.R, t.ren, t.frame, [&](uint64_t) { t.ren.clearCaches(); });
 }
 
 BENCHMARK(BM_HubTitleFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -116,7 +100,7 @@ void BM_HubTitleStillTick(benchmark::State& state) {
   HubTitle t;
   if (!t.ok()) return state.SkipWithError("the hub did not reach its title");
   t.ren.render(t.R.stage(), t.frame);
-  timeFrames(state, t.R, t.ren, t.frame, [](uint64_t) {});
+  bench::timeFrames(state, t.R, t.ren, t.frame, [](uint64_t) {});
 }
 
 BENCHMARK(BM_HubTitleStillTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -152,7 +136,7 @@ struct DressedRoom : WindowFrames {
 void BM_DressedRoomFirstZoom(benchmark::State& state) {
   DressedRoom s;
   constexpr uint64_t kFrames = 66;  // the 60 frames of the tween and a few after it
-  timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
     if (t % kFrames != 0) return;
     tween::killTweensOf(s.room);
     s.ren.clearCaches();
@@ -194,7 +178,7 @@ void BM_ThreeFadingGlows(benchmark::State& state) {
                                               s.critter(600, 240)};
   const Filter glow = Filter::glow(0xFFFF00, 1, 10, 10, 4, 5);
   s.ren.render(s.R.stage(), s.frame);
-  timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
     for (size_t i = 0; i < clips.size(); ++i)
       if ((t + i * 20) % 60 == 0) tween::filterTween(clips[i], 1.0, glow);
   });
@@ -208,7 +192,7 @@ void BM_HundredParticles(benchmark::State& state) {
   std::vector<std::shared_ptr<Clip>> parts;
   for (int i = 0; i < 100; ++i) parts.push_back(s.critter(400, 240, 0.25 + 0.05 * (i % 4)));
   s.ren.render(s.R.stage(), s.frame);
-  timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
     for (int i = 0; i < 100; ++i) {
       const double life = std::fmod((t + 1) * 0.02 + i * 0.01, 1.0), a = i * 2.399;
       parts[i]->setPosition(400 + std::cos(a) * 380 * life, 240 + std::sin(a) * 230 * life);
@@ -229,7 +213,7 @@ void BM_StaticScaledClipsFullRedraw(benchmark::State& state) {
     s.ren.invalidate();
     s.ren.render(s.R.stage(), s.frame);
   }
-  timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t) { s.ren.invalidate(); });
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t) { s.ren.invalidate(); });
 }
 
 BENCHMARK(BM_StaticScaledClipsFullRedraw)->Arg(100)->Arg(70)->Arg(130)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
-// Frame cost of the renderer on scenes like the game's: one iteration is one rendered frame.
+// Frame cost of the renderer on scenes like the game's: one iteration is one rendered frame
+// (one tick and one render), each reported with its median, p99 and worst frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_stats.h"
 #include "runtime/clip.h"
 #include "runtime/render.h"
 #include "runtime/runtime.h"
@@ -61,23 +63,18 @@ void BM_StillScreenOneSmallClipMoves(benchmark::State& state) {
   auto walker = s.critter(100, 440, 0.3);
   s.R.stage().addChild(walker);
   s.draw();
-  int t = 0;
-  for (auto _ : state) {
-    ++t;
-    walker->setX(100 + (t % 200) * 1.5);
-    s.draw();
-  }
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) { walker->setX(100 + ((t + 1) % 200) * 1.5); });
 }
-BENCHMARK(BM_StillScreenOneSmallClipMoves)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StillScreenOneSmallClipMoves)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Nothing changes at all.
 void BM_StillScreenNothingMoves(benchmark::State& state) {
   Scene s;
   s.buildRoom(100);
   s.draw();
-  for (auto _ : state) s.draw();
+  bench::timeFrames(state, s.R, s.ren, s.frame, [](uint64_t) {});
 }
-BENCHMARK(BM_StillScreenNothingMoves)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StillScreenNothingMoves)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // (b) A busy frame: the room scrolls, 10 of its 100 clips turn and breathe, two glow, and a
 // score field changes.
@@ -92,20 +89,18 @@ void BM_BusyFrame(benchmark::State& state) {
   score->setPosition(590, 10);
   s.R.stage().addChild(score);
   s.draw();
-  int t = 0;
-  for (auto _ : state) {
-    ++t;
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t frame) {
+    const double t = static_cast<double>(frame + 1);
     s.room->setX(-std::fmod(t * 3.7, 1600.0));
     for (int i = 0; i < 10; ++i) {
       auto& c = s.clips[i * 10 + 1];
       c->setRotation(t * 3.0 + i * 20);
       c->setScale(1 + 0.2 * std::sin(t * 0.1 + i));
     }
-    if (t % 10 == 0) score->setText("Score " + std::to_string(t));
-    s.draw();
-  }
+    if ((frame + 1) % 10 == 0) score->setText("Score " + std::to_string(frame + 1));
+  });
 }
-BENCHMARK(BM_BusyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // (c) The whole room zooms from scale 1 to 2 about the middle of the view, again and again.
 void zoomStep(Scene& s, int t) {
@@ -122,13 +117,9 @@ void BM_RoomZoom(benchmark::State& state) {
     zoomStep(s, t);
     s.draw();
   }
-  int t = 0;
-  for (auto _ : state) {
-    zoomStep(s, t++);
-    s.draw();
-  }
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) { zoomStep(s, static_cast<int>(t)); });
 }
-BENCHMARK(BM_RoomZoom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomZoom)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The same zoom the first time through: each iteration is a whole 60-frame zoom with empty
 // caches, so the time includes rasterising every scale bucket.
@@ -165,17 +156,14 @@ void BM_Glow200FirstTime(benchmark::State& state) {
   auto sh = bigShape(s, 0x3A86FF);
   sh->setFilters({Filter::glow(0xFFFF00, 1, 20, 20, 2, state.range(0))});
   s.draw();
-  int t = 0;
-  for (auto _ : state) {
-    ++t;
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) {
     sh->graphics().clear();
-    sh->graphics().beginFill(t % 2 ? 0x3A86FF : 0xFFD23F);
+    sh->graphics().beginFill(t % 2 ? 0xFFD23F : 0x3A86FF);
     sh->graphics().drawRect(0, 0, 200, 200);
     sh->graphics().endFill();
-    s.draw();
-  }
+  });
 }
-BENCHMARK(BM_Glow200FirstTime)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Glow200FirstTime)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ... and cached (the object only moves).
 void BM_Glow200Cached(benchmark::State& state) {
@@ -183,25 +171,17 @@ void BM_Glow200Cached(benchmark::State& state) {
   auto sh = bigShape(s, 0x3A86FF);
   sh->setFilters({Filter::glow(0xFFFF00, 1, 20, 20, 2, 3)});
   s.draw();
-  int t = 0;
-  for (auto _ : state) {
-    ++t;
-    sh->setX(300 + (t % 100));
-    s.draw();
-  }
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t t) { sh->setX(300 + ((t + 1) % 100)); });
 }
-BENCHMARK(BM_Glow200Cached)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Glow200Cached)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // For reference: the whole frame of (b) redrawn from scratch every time.
 void BM_FullRedraw100Clips(benchmark::State& state) {
   Scene s;
   s.buildRoom(100);
   s.draw();
-  for (auto _ : state) {
-    s.ren.invalidate();
-    s.draw();
-  }
+  bench::timeFrames(state, s.R, s.ren, s.frame, [&](uint64_t) { s.ren.invalidate(); });
 }
-BENCHMARK(BM_FullRedraw100Clips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRedraw100Clips)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

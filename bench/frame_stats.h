@@ -1,5 +1,6 @@
 // Per-frame timing for the frame benchmarks: every iteration is one frame, timed by hand, and
 // the benchmark reports the median, the 99th percentile and the worst frame next to the mean.
+// The frame benchmarks register with ->UseManualTime().
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -7,6 +8,10 @@
 #include <chrono>
 #include <cstddef>
 #include <vector>
+
+#include "runtime/render.h"
+#include "runtime/runtime.h"
+#include "runtime/surface.h"
 
 namespace bench {
 
@@ -40,5 +45,21 @@ class FrameClock {
   Clock::time_point t0_;
   std::vector<double> ms_;
 };
+
+// Times the benchmark's frames as the window runs them, one tick and one render each; before
+// each frame (not timed) `setUp(t)` prepares frame t.
+template <class SetUp>
+void timeFrames(benchmark::State& state, rt::Runtime& R, rt::Renderer& ren, rt::Surface& frame, SetUp setUp) {
+  FrameClock clock;
+  uint64_t t = 0;
+  for (auto _ : state) {
+    setUp(t++);
+    clock.start();
+    R.step();
+    ren.render(R.stage(), frame);
+    clock.stop(state);
+  }
+  clock.report(state);
+}
 
 }  // namespace bench
