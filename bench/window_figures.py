@@ -94,6 +94,7 @@ def still_title(zorelle, seconds, data):
         time.sleep(2)
         samples = []
         last_cpu, last_t = cpu_seconds(p.pid), time.monotonic()
+        first_cpu, first_t = last_cpu, last_t
         for _ in range(seconds - 2):
             time.sleep(1)
             cpu, t = cpu_seconds(p.pid), time.monotonic()
@@ -104,6 +105,8 @@ def still_title(zorelle, seconds, data):
         p.terminate()
         p.wait()
     print("still title, CPU per second (% of a core):   " + summary(samples))
+    print("still title, CPU over the whole %d s:          %.2f %% of a core"
+          % (seconds - 2, 100.0 * (last_cpu - first_cpu) / (last_t - first_t)))
     print("still title, resident memory after %d s:     %.1f MB" % (seconds, rss / 1024.0))
     rows = read_frames(out)
     late = [r for r in rows if float(r["since_start_ms"]) > 2000]
