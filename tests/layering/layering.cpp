@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace layering {
@@ -11,6 +10,19 @@ namespace layering {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The file named by a line `#include "x"` (spaces allowed around `#`), or "" for any other line.
+std::string quotedInclude(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || line[i] != '"') return "";
+  const size_t end = line.find('"', i + 1);
+  return end == std::string::npos || end == i + 1 ? "" : line.substr(i + 1, end - i - 1);
+}
+
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -118,7 +130,6 @@ std::vector<std::string> check(const std::string& root, const Table& table) {
   }
   std::sort(files.begin(), files.end());
 
-  static const std::regex kInclude(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<std::string> problems;
   for (auto& file : files) {
     const std::string from = table.owner(file);
@@ -131,9 +142,8 @@ std::vector<std::string> check(const std::string& root, const Table& table) {
     int lineNo = 0;
     for (std::string line; std::getline(in, line);) {
       ++lineNo;
-      std::smatch m;
-      if (!std::regex_search(line, m, kInclude)) continue;
-      const std::string written = m[1];
+      const std::string written = quotedInclude(line);
+      if (written.empty()) continue;
       // Paths from the root start with a top folder; anything else is beside the includer.
       const std::string first = written.substr(0, written.find('/'));
       const bool fromRoot = first == "tests" || std::find(kCheckedFolders.begin(), kCheckedFolders.end(),
