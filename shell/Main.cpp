@@ -36,30 +36,34 @@ Main::~Main() {
   if (hub_) hub_->removeListenersOf(this);
 }
 
+// A loader named `name` whose module's content, once it arrives, is named `contentName`, and
+// whose failure goes to `failed`.
+rt::ModuleLoaderRef Main::makeLoader(const std::string& name, const std::string& contentName,
+                                     std::function<void(const std::string&)> failed) {
+  auto loader = std::make_shared<rt::ModuleLoader>();
+  loader->setName(name);
+  std::weak_ptr<rt::ModuleLoader> weak = loader;
+  loader->addListener(rt::ev::kComplete, rt::ListenerKey(this, name), [weak, contentName](rt::Event&) {
+    auto l = weak.lock();
+    if (auto c = l ? l->content() : nullptr) c->setName(contentName);
+  });
+  loader->addListener(rt::ev::kIoError, rt::ListenerKey(this, name),
+                      [failed = std::move(failed)](rt::Event& e) { failed(e.text); });
+  return loader;
+}
+
 void Main::startStep() {
   if (started_) return;
   started_ = true;
   auto root = root_.lock();
 
   // 1. The hub: its content shows in the root as soon as it arrives.
-  hub_ = std::make_shared<rt::ModuleLoader>();
-  hub_->setName("hub");
-  hub_->addListener(rt::ev::kComplete, rt::ListenerKey(this, "hub"), [this](rt::Event&) {
-    if (auto c = hub_->content()) c->setName("main");
-  });
-  hub_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "hub"),
-                    [this](rt::Event& e) { onHubFailed(e.text); });
+  hub_ = makeLoader("hub", "main", [this](const std::string& why) { onHubFailed(why); });
   if (root) root->addChild(hub_);
   hub_->load(modules_.hub);
 
   // 2. The exit dialog, loaded into a holder that stays off the display.
-  exitHolder_ = std::make_shared<rt::ModuleLoader>();
-  exitHolder_->setName("exitHolder");
-  exitHolder_->addListener(rt::ev::kComplete, rt::ListenerKey(this, "exit"), [this](rt::Event&) {
-    if (auto c = exitHolder_->content()) c->setName("dialog");
-  });
-  exitHolder_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "exit"),
-                           [this](rt::Event& e) { onExitFailed(e.text); });
+  exitHolder_ = makeLoader("exitHolder", "dialog", [this](const std::string& why) { onExitFailed(why); });
   exitHolder_->load(modules_.exitDialog);
 
   // 3. The application id (the game state's first touch opens the store).

@@ -17,6 +17,7 @@
 // ask. When the hub module fails, the root shows a short message ("startFailed" from its own
 // library) in its place and the back key leaves.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,6 +48,8 @@ class Main {
 
  private:
   void startStep();
+  rt::ModuleLoaderRef makeLoader(const std::string& name, const std::string& contentName,
+                                 std::function<void(const std::string&)> failed);
   void deactivate();
   void activate();
   void onKey(rt::Event& e);
