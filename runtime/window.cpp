@@ -659,7 +659,7 @@ void Window::loop() {
     while (SDL_PollEvent(&e)) handle(e);
     feed_.flush();
     if (quit_) break;
-    R_.input().setArrowKeys(left_, right_);
+    R_.input().setArrowKeys(left_, right_, true);  // gently, as a tilted device
     if (accel_) {
       float v[3] = {0, 0, 0};
       if (SDL_SensorGetData(accel_, v, 3) == 0) R_.input().setSensorReading(tiltFromAccel(v[0]));

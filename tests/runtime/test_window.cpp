@@ -478,9 +478,10 @@ TEST(WindowSmoke, ScriptedInputReachesTheGameAndTheWindowShowsTheFrame) {
   EXPECT_EQ(std::count(keys.begin(), keys.end(), KEY_BACK), 1);
   EXPECT_TRUE(R.exitRequested());
   EXPECT_EQ(R.tickCount(), 9u);  // the back key in tick 9 ended the run after that tick
-  // The left arrow held through tick 7 tilted the stage for that tick only.
+  // The left arrow held through tick 7 tilted the stage for that tick only, and gently: the
+  // first tick of a held arrow reads a 24th of the full 0.3 g.
   ASSERT_GE(tilt.size(), 8u);
-  for (auto [tick, a] : tilt) EXPECT_DOUBLE_EQ(a, tick == 7 ? 0.3 : 0.0) << "tick " << tick;
+  for (auto [tick, a] : tilt) EXPECT_DOUBLE_EQ(a, tick == 7 ? 0.3 / 24 : 0.0) << "tick " << tick;
   // The runtime is back on the recording platform and the silent mixer: it outlives the
   // window.
   EXPECT_EQ(dynamic_cast<SdlPlatform*>(&R.platform()), nullptr);
