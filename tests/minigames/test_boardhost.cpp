@@ -196,7 +196,9 @@ TEST_P(EveryBoard, ItsHostScreenReadsCleanly) {
     for (int x = 0; x < 800; ++x)
       if (with.getPixel(x, y) != without.getPixel(x, y)) lowest = y;
   ASSERT_GT(lowest, 0) << "no how-to text drawn";
-  if (levels) EXPECT_LT(lowest, 240) << "the how-to text reaches row " << lowest << ", where \"How hard?\" stands";
+  if (levels) {
+    EXPECT_LT(lowest, 240) << "the how-to text reaches row " << lowest << ", where \"How hard?\" stands";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EveryBoard,
