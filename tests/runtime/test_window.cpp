@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -406,6 +407,76 @@ std::shared_ptr<Shape> paint(uint32_t colour) {
 }
 
 }  // namespace
+
+// What the process writes to its standard error while `fn` runs.
+std::string stderrOf(const std::function<void()>& fn) {
+  const std::string file = tempDir("stderr") + "/err.txt";
+  std::fflush(stderr);
+  const int saved = dup(STDERR_FILENO);
+  FILE* f = std::fopen(file.c_str(), "w");
+  dup2(fileno(f), STDERR_FILENO);
+  fn();
+  std::fflush(stderr);
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  std::fclose(f);
+  std::ifstream in(file);
+  std::stringstream got;
+  got << in.rdbuf();
+  return got.str();
+}
+
+// An environment variable taken away for the life of the object.
+class NoEnvVar {
+ public:
+  explicit NoEnvVar(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    unsetenv(name);
+  }
+  ~NoEnvVar() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+  }
+  NoEnvVar(const NoEnvVar&) = delete;
+  NoEnvVar& operator=(const NoEnvVar&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// With no display the window says so in one line of its own and the run ends with 1.
+TEST(WindowNoDisplay, SaysSoInOneLineAndEndsTheRun) {
+  NoEnvVar display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+  setTraceEcho(true);
+  clearTrace();
+  RuntimeOptions ro = test_support::runtimeOptions();
+  ro.dataDir = tempDir("nodisplay");
+  Runtime R(ro);
+  WindowOptions o;
+  o.virtualTime = true;
+  o.maxFrames = 5;
+  int rc = -1;
+  const std::string err = stderrOf([&] { rc = runWindow(R, o); });
+  setTraceEcho(false);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("[runtime] no display"), std::string::npos) << err;
+  EXPECT_EQ(R.tickCount(), 0u);
+}
+
+// A machine without a sound card: the console shows our one line, not the sound system's.
+TEST(SdlAudio, NoSoundCardGivesOneLineOfOurOwn) {
+  EnvVar driver("SDL_AUDIODRIVER", "alsa");
+  setTraceEcho(false);
+  clearTrace();
+  std::unique_ptr<SdlAudioBackend> audio;
+  const std::string err = stderrOf([&] { audio = SdlAudioBackend::open(); });
+  if (audio) GTEST_SKIP() << "this machine has a sound card";
+  EXPECT_EQ(err, "");
+  int ours = 0;
+  for (const auto& l : traceLines()) ours += l.rfind("[runtime] no audio output", 0) == 0;
+  EXPECT_EQ(ours, 1);
+}
 
 TEST(WindowSmoke, ScriptedInputReachesTheGameAndTheWindowShowsTheFrame) {
   setTraceEcho(false);
