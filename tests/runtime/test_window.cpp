@@ -24,6 +24,7 @@
 #include "runtime/surface.h"
 #include "runtime/trace.h"
 #include "runtime/window.h"
+#include "tests/support/capture_stderr.h"
 #include "tests/support/run_options.h"
 #include "tests/support/x_display.h"
 
@@ -408,24 +409,6 @@ std::shared_ptr<Shape> paint(uint32_t colour) {
 
 }  // namespace
 
-// What the process writes to its standard error while `fn` runs.
-std::string stderrOf(const std::function<void()>& fn) {
-  const std::string file = tempDir("stderr") + "/err.txt";
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  FILE* f = std::fopen(file.c_str(), "w");
-  dup2(fileno(f), STDERR_FILENO);
-  fn();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  std::fclose(f);
-  std::ifstream in(file);
-  std::stringstream got;
-  got << in.rdbuf();
-  return got.str();
-}
-
 // An environment variable taken away for the life of the object.
 class NoEnvVar {
  public:
@@ -456,7 +439,7 @@ TEST(WindowNoDisplay, SaysSoInOneLineAndEndsTheRun) {
   o.virtualTime = true;
   o.maxFrames = 5;
   int rc = -1;
-  const std::string err = stderrOf([&] { rc = runWindow(R, o); });
+  const std::string err = test_support::stderrOf([&] { rc = runWindow(R, o); });
   setTraceEcho(false);
   EXPECT_EQ(rc, 1);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -470,7 +453,7 @@ TEST(SdlAudio, NoSoundCardGivesOneLineOfOurOwn) {
   setTraceEcho(false);
   clearTrace();
   std::unique_ptr<SdlAudioBackend> audio;
-  const std::string err = stderrOf([&] { audio = SdlAudioBackend::open(); });
+  const std::string err = test_support::stderrOf([&] { audio = SdlAudioBackend::open(); });
   if (audio) GTEST_SKIP() << "this machine has a sound card";
   EXPECT_EQ(err, "");
   int ours = 0;
