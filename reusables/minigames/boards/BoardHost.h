@@ -50,7 +50,7 @@ class BoardHost {
     // The result card: a heading and a line for each outcome.
     std::string won = "You did it!", wonLine = "Well played!";
     std::string lost = "Oh no!", lostLine = "Have another go.";
-    std::string closed = "Closed", closedLine = "The game was left before the end.";
+    std::string closed = "Closed", closedLine = "You left the game before the end.";
     std::string retry = "Time is up!", retryLine = "Try once more.";
   };
 
