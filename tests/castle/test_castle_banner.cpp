@@ -1,11 +1,13 @@
 // Where the advert banner can show: in every view of every castle room, with the banner up,
 // no press in the bottom strip reaches anything the room lets the player find or tap.
+#include "reusables/AdMobAs.h"
 #include "runtime/services.h"
 #include "specialized/Niv1/BabyZorelle_sc1.h"
 #include "specialized/Niv1/BabyZorelle_sc2.h"
 #include "specialized/Niv1/BabyZorelle_sc3.h"
 #include "specialized/Niv1/BabyZorelle_sc3a.h"
 #include "specialized/Niv1/BabyZorelle_sc3b.h"
+#include "tests/castle/castle_fixture.h"
 #include "tests/castle/rooms_fixture.h"
 #include "tests/support/banner_sweep.h"
 
@@ -77,4 +79,22 @@ TEST_F(CastleBanner, SceneThreeThePotionRoomInAllThreeViewsAndItsCloseUps) {
   sweep("the pictures");
 }
 
+// The castle's scene map, where the banner shows while the player chooses a scene.
+class CastleMapBanner : public castle_test::CastleRun {};
+
+TEST_F(CastleMapBanner, TheSceneMap) {
+  useSimulatedServices();
+  toolkit::VarClass::adMobEv->showSmartBanner();  // as the hub has it on its way to the castle
+  ASSERT_TRUE(boot());
+  h->advanceMs(3000);  // the padlocks have settled and the buttons are armed
+  ASSERT_EQ(h->frame("root").value_or(-1), 1);
+  auto banner = R.stage().find(rt::simulated::kOverlayName + "." + rt::simulated::kBannerName);
+  ASSERT_TRUE(banner) << "no banner";
+  EXPECT_TRUE(banner->visible());
+  const auto found = test_support::pressesUnderBanner(R);
+  EXPECT_TRUE(found.empty()) << test_support::describe(found);
+  EXPECT_TRUE(h->node("root.scena_1")->hasListener(rt::ev::kPointerDown));
+}
+
 }  // namespace
+
