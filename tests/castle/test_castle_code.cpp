@@ -36,8 +36,14 @@ TEST_F(CastleCode, TheDigitsStayFullyShownForTheTwoSeconds) {
   ASSERT_TRUE(until([&] { return sc->gateOpen(); }, 10000));
   bool shown = false;
   clip("sc_3.codCifru")->addListener("arataCifru", {this}, [&](rt::Event&) { shown = true; });
+  // Drawn every tick from the tap on, as the window draws it.
+  ren.render(R.stage(), frame);
   tap("sc_3.usa2");
-  ASSERT_TRUE(until([&] { return shown; }, 2000));
+  for (int t = 0; t < 120 && !shown; ++t) {
+    ren.render(R.stage(), frame);
+    ms(1000.0 / 60);
+  }
+  ASSERT_TRUE(shown);
   // From the code's arrival to the end of its two seconds, tick by tick.
   for (int tick = 0; tick < 119; ++tick) {
     SCOPED_TRACE(tick);
