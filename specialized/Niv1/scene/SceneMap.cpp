@@ -31,9 +31,9 @@ void EpisodeBoot::addStage() {
 
 void EpisodeBoot::updateStage() {
   const auto& v = episode_.values;
-  VarClass::defaultsWhereMissing("arrPunctaj");
-  VarClass::defaultsWhereMissing(v.keyFamily);
-  VarClass::defaultsWhereMissing(v.flagFamily);
+  VarClass::defaultsForUnreadKeys("arrPunctaj");
+  VarClass::defaultsForUnreadKeys(v.keyFamily);
+  VarClass::defaultsForUnreadKeys(v.flagFamily);
   if (v.setsDifficulty) VarClass::_nivDif = 1;
   mergeMaiDeparte();
 }
