@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "runtime/library.h"
 #include "runtime/library_values.h"
@@ -32,6 +34,7 @@ class LibraryParser {
     for (auto& [name, raw] : rawSymbols_)
       if (!lib_.symbols.count(name)) parseSymbol(name, *raw.def, raw.file);
     checkNesting();
+    checkPlaces();
     loadSounds();
     if (lib_.main_.empty()) fail({fileName}, "no \"main\" symbol given");
     if (!lib_.symbols.count(lib_.main_))
@@ -120,9 +123,13 @@ class LibraryParser {
   void parseSymbol(const std::string& name, const json& j, const std::string& file) {
     Where w{file, name};
     requireObject(j, w, "a symbol");
-    checkKeys(j, {"frames", "labels", "scripts", "linkage", "layers", "children"}, w, "a symbol");
+    checkKeys(j, {"frames", "labels", "scripts", "linkage", "layers", "children", "place"}, w, "a symbol");
     auto def = std::make_shared<SymbolDef>();
     def->className = name;
+    if (j.contains("place")) {
+      auto p = numbers(j["place"], 2, w, "place [x, y]");
+      places_[name] = {p[0], p[1]};
+    }
     if (j.contains("frames")) def->totalFrames = integer(j["frames"], w, "frames");
     if (def->totalFrames < 1)
       fail(w, "frames must be at least 1 (is " + std::to_string(def->totalFrames) + ")");
@@ -527,6 +534,39 @@ class LibraryParser {
     }
   }
 
+  // A symbol with a `place` is drawn for one spot in whatever places it (a board's coordinates
+  // are the stage's when the board stands there): every instance of it stands there, unscaled
+  // and unrotated, on every keyframe.
+  void checkPlaces() {
+    for (auto& [name, def] : lib_.symbols) {
+      for (auto& layer : def->layers) {
+        for (auto& span : layer.spans) {
+          if (span.content.kind != InstanceContent::Kind::Symbol) continue;
+          auto place = places_.find(span.content.symbol);
+          if (place == places_.end()) continue;
+          auto [px, py] = place->second;
+          for (auto& k : span.keys) {
+            const Placement& p = k.place;
+            if (p.x == px && p.y == py && p.scaleX == 1 && p.scaleY == 1 && p.rotation == 0) continue;
+            auto num = [](double v) {
+              std::string t = std::to_string(v);
+              t.erase(t.find_last_not_of('0') + 1);
+              if (t.back() == '.') t.pop_back();
+              return t;
+            };
+            std::string at = "(" + num(p.x) + ", " + num(p.y) + ")";
+            if (p.scaleX != 1 || p.scaleY != 1) at += " scaled " + num(p.scaleX) + " x " + num(p.scaleY);
+            if (p.rotation != 0) at += " rotated " + num(p.rotation);
+            fail(Where{rawSymbols_.at(name).file, name, k.frame},
+                 describe(span, layer.name) + " puts " + quote(span.content.symbol) + " at " + at +
+                     "; " + rawSymbols_.at(span.content.symbol).file + " draws it for (" + num(px) +
+                     ", " + num(py) + "), unscaled and unrotated");
+          }
+        }
+      }
+    }
+  }
+
   void loadSounds() {
     auto decoder = Library::soundDecoder();
     for (auto& [name, src] : soundFiles_) {
@@ -553,6 +593,7 @@ class LibraryParser {
   std::map<std::string, RawSymbol> rawSymbols_;
   std::map<std::string, std::pair<std::string, std::string>> soundFiles_;  // name -> (file, path)
   std::map<std::string, Rect> artSizes_;
+  std::map<std::string, std::pair<double, double>> places_;  // symbol -> where it must stand
 };
 
 // ---------------------------------------------------------------------------------------

@@ -96,4 +96,56 @@ TEST_F(BoardContent, TheJigsawPiecesStandOnTheRootFrameUnderTheirOwnNames) {
   EXPECT_EQ(root->getChildByName("containerMc")->y(), 40);
 }
 
+// Each board is drawn for the spot a root puts it on; a library that puts it elsewhere does not
+// load, and says which file, symbol and frame.
+TEST_F(BoardContent, ABoardStandsWhereItsFileSaysOrTheLibraryFailsToLoad) {
+  struct Row {
+    const char* board;
+    const char* file;
+    double x, y;
+  };
+  const Row rows[] = {
+      {"PawnBoard", "../minigames/pawn.json", 0, 0},
+      {"HanoiBoard", "../minigames/hanoi.json", 0, 0},
+      {"ShapesBoard", "../minigames/shapes.json", 0, 0},
+      {"CatchGoldBoard", "../minigames/catch_gold.json", 400, 0},
+      {"CatchSchoolBoard", "../minigames/catch_school.json", 400, 0},
+      {"HideBoard", "../minigames/hide.json", 70, 250},
+      {"RunnerBoard", "../minigames/runner.json", 0, 240},
+  };
+  auto library = [](const Row& r, const std::string& placement) {
+    return std::string(R"({"main": "Root", "include": [)") + kBoardFiles + R"(],
+        "symbols": {"Root": {"frames": 14, "layers": [{"name": "board", "spans": [
+          {"name": "board", "symbol": ")" + r.board + R"(", "frames": [12, 14], )" + placement + "}]}]}}}";
+  };
+  auto at = [](double x, double y) {
+    return "\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y);
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.board);
+    std::string err;
+    EXPECT_TRUE(load(library(r, at(r.x, r.y)), &err)) << err;
+    struct Wrong {
+      std::string placement, frame, where;
+    };
+    const Wrong wrongs[] = {
+        {at(r.x + 20, r.y), "12", "at (" + std::to_string(int(r.x) + 20) + ", " + std::to_string(int(r.y)) + ")"},
+        {at(r.x, r.y - 8), "12", "at (" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y) - 8) + ")"},
+        {at(r.x, r.y) + R"(, "scale": 0.5)", "12", "scaled 0.5 x 0.5"},
+        {at(r.x, r.y) + R"(, "keys": [{"frame": 13, "rotation": 5}])", "13", "rotated 5"},
+    };
+    for (const Wrong& w : wrongs) {
+      SCOPED_TRACE(w.placement);
+      EXPECT_FALSE(load(library(r, w.placement), &err));
+      EXPECT_EQ(err.rfind("library.json: symbol \"Root\", frame " + w.frame + ": span \"board\" puts \"" +
+                              r.board + "\" ",
+                          0),
+                0u)
+          << err;
+      EXPECT_NE(err.find(w.where), std::string::npos) << err;
+      EXPECT_NE(err.find(std::string(r.file) + " draws it for ("), std::string::npos) << err;
+    }
+  }
+}
+
 }  // namespace
