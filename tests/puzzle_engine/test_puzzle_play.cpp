@@ -196,6 +196,59 @@ TEST_F(PuzzlePlay, ADropBesideTheBoardStaysWhereItFell) {
   EXPECT_DOUBLE_EQ(p->y(), 0);
 }
 
+// A piece let go where its centre lies off the stage would be out of every press's reach: it
+// is put down with its centre on the nearest point of the stage instead.
+TEST_F(PuzzlePlay, APieceLetGoOffTheStageIsPutDownAtTheNearestPointOnIt) {
+  struct Row {
+    rt::Point to, put;
+  };
+  const Row rows[] = {
+      {{400, 700}, {400, 480}},  // below
+      {{-60, 300}, {0, 300}},    // left
+      {{900, 820}, {800, 480}},  // beyond the corner
+      {{700, 420}, {700, 420}},  // on the stage: where it fell
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.to.x << ", " << r.to.y);
+    auto e = board(3);
+    record(*e);
+    spreadAll();
+    auto p = topLoosePiece(*e);
+    drop(*p, r.to);
+    EXPECT_EQ(take(), (std::vector<std::string>{Engine::PAUSE_ACTIVITY, Engine::RESUME_ACTIVITY}));
+    EXPECT_DOUBLE_EQ(onStage(*p).x, r.put.x);
+    EXPECT_DOUBLE_EQ(onStage(*p).y, r.put.y);
+    // A press there takes it again.
+    press(onStage(*p));
+    EXPECT_EQ(take(), (std::vector<std::string>{Engine::PAUSE_ACTIVITY}));
+    release(onStage(*p));
+    e.reset();
+    container->removeAllChildren();
+    events.clear();
+  }
+}
+
+// A release beyond the drag rectangle is not over the piece, which stays at the rectangle's
+// edge: it reaches no piece, and the drag goes on until the next press.
+TEST_F(PuzzlePlay, AReleaseBeyondTheDragRectangleReachesNoPiece) {
+  auto e = board(3);
+  record(*e);
+  spreadAll();
+  auto p = topLoosePiece(*e);
+  press(onStage(*p));
+  move({400, 1200});
+  EXPECT_DOUBLE_EQ(p->y(), 800);  // held at the rectangle's bottom edge
+  release({400, 1200});
+  EXPECT_EQ(take(), (std::vector<std::string>{Engine::PAUSE_ACTIVITY}));
+  move({300, 300});
+  EXPECT_DOUBLE_EQ(onStage(*p).x, 300);  // still dragged
+  EXPECT_DOUBLE_EQ(onStage(*p).y, 300);
+  press({300, 300});
+  EXPECT_EQ(take(), (std::vector<std::string>{Engine::RESUME_ACTIVITY}));
+  move({200, 200});
+  EXPECT_DOUBLE_EQ(onStage(*p).x, 300);  // put down by that press
+}
+
 TEST_F(PuzzlePlay, AReleaseOverAStillPieceTriesToSnapIt) {
   auto e = board(3);
   record(*e);
