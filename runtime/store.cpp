@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "runtime/runtime.h"
 #include "runtime/trace.h"
 
 namespace fs = std::filesystem;
@@ -239,8 +238,6 @@ RecordFile readRecordFile(const std::string& path) {
 
 // ---------------------------------------------------------------------------------------------
 // Store
-
-Store& Store::open(const std::string& name) { return Runtime::get().stores().open(name); }
 
 Store::Store(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
 
