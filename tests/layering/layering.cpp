@@ -166,4 +166,115 @@ std::vector<std::string> check(const std::string& root, const Table& table) {
   return problems;
 }
 
+namespace {
+
+struct Arrow {
+  std::string to, where;  // the included part; "file:line" of the include
+};
+struct Parts {
+  std::map<std::string, std::vector<Arrow>> arrows;  // part -> the parts it includes
+  std::set<std::string> drivers;
+};
+
+std::string partOf(const std::string& fileName) {
+  std::string stem = fileName.substr(0, fileName.rfind('.'));
+  const std::string detail = "_detail";
+  if (stem.size() > detail.size() && stem.compare(stem.size() - detail.size(), detail.size(), detail) == 0)
+    stem.resize(stem.size() - detail.size());
+  return stem;
+}
+
+Parts readParts(const std::string& root, const std::string& folder) {
+  Parts parts;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(fs::path(root) / folder, ec); it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec) && isSource(it->path())) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  const std::string prefix = folder + "/";
+  for (auto& f : files) {
+    const std::string part = partOf(f.filename().string());
+    parts.arrows[part];
+    std::ifstream in(f);
+    int lineNo = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++lineNo;
+      const size_t hash = line.find_first_not_of(" \t");
+      if (hash != std::string::npos && line[hash] == '#' && line.find("include") != std::string::npos &&
+          line.find("<SDL") != std::string::npos)
+        parts.drivers.insert(part);
+      const std::string written = quotedInclude(line);
+      if (!startsWith(written, prefix) || written.find('/', prefix.size()) != std::string::npos) continue;
+      const std::string to = partOf(written.substr(prefix.size()));
+      if (to == part) continue;
+      parts.arrows[part].push_back({to, prefix + f.filename().string() + ":" + std::to_string(lineNo)});
+    }
+  }
+  return parts;
+}
+
+// The shortest chain of arrows from `from` to `to` (empty when there is none).
+std::vector<const Arrow*> chain(const Parts& parts, const std::string& from, const std::string& to) {
+  std::map<std::string, const Arrow*> via;  // part -> the arrow it was first reached by
+  std::map<std::string, std::string> back;
+  std::vector<std::string> todo = {from};
+  for (size_t i = 0; i < todo.size(); ++i) {
+    auto it = parts.arrows.find(todo[i]);
+    if (it == parts.arrows.end()) continue;
+    for (const Arrow& a : it->second) {
+      if (via.count(a.to)) continue;
+      via[a.to] = &a;
+      back[a.to] = todo[i];
+      if (a.to == to) {
+        std::vector<const Arrow*> out;
+        for (std::string p = to;; p = back[p]) {
+          out.insert(out.begin(), via[p]);
+          if (back[p] == from) break;
+        }
+        return out;
+      }
+      todo.push_back(a.to);
+    }
+  }
+  return {};
+}
+
+std::string describe(const std::string& from, const std::vector<const Arrow*>& arrows) {
+  std::string parts = from, places;
+  for (const Arrow* a : arrows) {
+    parts += " -> " + a->to;
+    places += (places.empty() ? "" : ", ") + a->where;
+  }
+  return parts + ": " + places;
+}
+
+}  // namespace
+
+std::vector<std::string> includeLoops(const std::string& root, const std::string& folder) {
+  const Parts parts = readParts(root, folder);
+  std::vector<std::string> loops;
+  std::set<std::string> inLoop;  // each loop is told once, from its first part by name
+  for (auto& [part, arrows] : parts.arrows) {
+    if (inLoop.count(part)) continue;
+    auto loop = chain(parts, part, part);
+    if (loop.empty()) continue;
+    for (const Arrow* a : loop) inLoop.insert(a->to);
+    loops.push_back(describe(part, loop));
+  }
+  return loops;
+}
+
+std::vector<std::string> driversReached(const std::string& root, const std::string& folder,
+                                        const std::string& core) {
+  const Parts parts = readParts(root, folder);
+  std::vector<std::string> found;
+  for (const std::string& driver : parts.drivers) {
+    if (driver == core) continue;
+    auto path = chain(parts, core, driver);
+    if (!path.empty()) found.push_back(describe(core, path));
+  }
+  return found;
+}
+
 }  // namespace layering
