@@ -34,6 +34,9 @@ TEST(PuzzleClock, TextAndLevels) {
       {80, 0, "80:00"},      {80, 500, "80:50"},    {80, 999, "80:99"},  {80, 1000, "79:00"},
       {80, 1250, "79:25"},   {80, 1290, "79:29"},   {80, 69500, "11:50"}, {80, 75500, "05:50"},
       {80, 80000, "00:00"},  {120, 20500, "100:50"}, {120, 21000, "99:00"}, {40, 39990, "01:99"},
+      // Tick times where hundredths worked out in floating point come out one short.
+      {80, 1150, "79:15"},   {80, 1200, "79:20"},   {80, 1650, "79:65"},  {80, 2050, "78:05"},
+      {80, 60150, "20:15"},  {120, 1900, "119:90"},
   };
   for (const Case& c : cases) EXPECT_EQ(clockText(c.seconds, c.ms), c.text) << c.seconds << " s at " << c.ms << " ms";
   struct Level {
