@@ -338,13 +338,28 @@ TEST_F(PuzzlePlay, NothingOfAnEngineThatIsGoneRunsOnItsBoard) {
   move(onStage(200, 200));  // the highlight now follows the pointer
   ASSERT_TRUE(R.stage().hasListener(rt::ev::kPointerMove));
   auto p = e->piece(1, 1);
+  const double T = e->taleSize;
   e.reset();
   EXPECT_FALSE(R.stage().hasListener(rt::ev::kPointerMove));
   EXPECT_FALSE(p->getChildByName("taleImage")->hasListener(rt::ev::kPointerDown));
   spreadAll();
   EXPECT_FALSE(container->hasListener(rt::ev::kRollOver));
+  // A press on the piece takes nothing up, a move carries nothing, and a release on the
+  // piece's own cell snaps nothing: the piece stays as the engine left it.
+  const double x = p->x(), y = p->y();
+  const auto filters = p->filters().size();
+  const rt::Point cell = onStage(T / 2, T / 2);
   press(onStage(*p));
-  release(onStage(*p));
+  move(cell);
+  EXPECT_DOUBLE_EQ(p->x(), x);
+  EXPECT_DOUBLE_EQ(p->y(), y);
+  p->setPosition(cell.x - kBoardX, cell.y - kBoardY);  // as if it had been carried there
+  auto layer = p->parent();
+  layer->setChildIndex(p, layer->numChildren() - 1);
+  release(cell);
+  EXPECT_EQ(layer->getChildIndex(p.get()), layer->numChildren() - 1);  // a snap sends it to the bottom
+  EXPECT_EQ(p->filters().size(), filters);
+  EXPECT_TRUE(rt::traceLines().empty()) << rt::traceLines().front();
 }
 
 }  // namespace
