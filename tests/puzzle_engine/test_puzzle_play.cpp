@@ -154,6 +154,65 @@ TEST_F(PuzzlePlay, OnFourByFourADropOnATwinsSocketHandsTheOccupantToThePointer) 
   EXPECT_FALSE(e->checkPuzzleUnpuzzled());
 }
 
+// The highlight follows the pointer; the drop probes from the piece's centre plus half its size
+// (then +50 on row 2), as a stage point: just above a tall piece's socket the pointer lights the
+// socket above while the piece goes into its own.
+TEST_F(PuzzlePlay, TheHighlightAndTheProbeNameDifferentSocketsAtARowsEdge) {
+  auto e = board(3);
+  record(*e);
+  spreadAll();
+  auto p = e->piece(3, 2);
+  auto layer = container->findAs<rt::Container>("puzzle_pieces");
+  layer->setChildIndex(p, layer->numChildren() - 1);
+  const rt::Rect own = e->socket(3, 2)->getBounds(nullptr), above = e->socket(3, 1)->getBounds(nullptr);
+  const rt::Point at{own.x + own.w / 2, own.y - 0.5};
+  const rt::Point probe{at.x - kBoardX + p->width() / 2 + 50, at.y - kBoardY + p->height() / 2};
+  ASSERT_TRUE(above.contains(at.x, at.y));
+  ASSERT_FALSE(own.contains(at.x, at.y));
+  ASSERT_TRUE(own.contains(probe.x, probe.y));
+  const rt::Point from = onStage(*p);
+  press(from);
+  for (int k = 1; k <= 4; ++k) move({from.x + (at.x - from.x) * k / 4, from.y + (at.y - from.y) * k / 4});
+  EXPECT_EQ(e->lastHilitedSocket, e->socket(3, 1));
+  release(at);
+  EXPECT_EQ(take(), kSnapDrop);
+  EXPECT_EQ(e->socket(3, 2)->pieceMC, p);
+  EXPECT_TRUE(atHome(*e, *p, 3, 2));
+}
+
+// While a handed-over occupant follows the pointer, a tap on another piece ends the drag and
+// runs the release handling for the piece pressed, not the dragged one (on 4 x 4).
+TEST_F(PuzzlePlay, APressOnAnotherPieceDuringAnOccupantsDragReleasesForThePressedOne) {
+  auto e = board(4);
+  record(*e);
+  spreadAll();
+  auto twin = e->piece(2, 2), owner = e->piece(3, 3);
+  auto layer = container->findAs<rt::Container>("puzzle_pieces");
+  layer->setChildIndex(twin, layer->numChildren() - 1);
+  drop(*twin, cellCentre(*e, 3, 3));
+  layer->setChildIndex(owner, layer->numChildren() - 1);
+  drop(*owner, cellCentre(*e, 3, 3));
+  ASSERT_EQ(R.input().dragged(), twin);
+  take();
+  move(onStage(600, 300));  // the twin beside the board
+  // A piece lying on its own cell, pressed with no move before (a tap elsewhere).
+  auto other = e->piece(1, 4);
+  other->setPosition(cellCentre(*e, 1, 4).x - kBoardX, cellCentre(*e, 1, 4).y - kBoardY);
+  layer->setChildIndex(other, layer->numChildren() - 1);
+  press(cellCentre(*e, 1, 4));
+  EXPECT_EQ(take(), (std::vector<std::string>{Engine::RESUME_ACTIVITY, Engine::PIECE_SNAP_TO_SOCKET}));
+  EXPECT_EQ(e->socket(1, 4)->pieceMC, other);
+  EXPECT_FALSE(R.input().dragged());
+  EXPECT_FALSE(e->pieceDragging);
+  EXPECT_EQ(onStage(*twin).x, cellCentre(*e, 1, 4).x);  // put down under the press, on top
+  EXPECT_EQ(onStage(*twin).y, cellCentre(*e, 1, 4).y);
+  EXPECT_EQ(e->socket(3, 3)->pieceMC, owner);
+  // The release over it handles the twin, which is no piece of that socket.
+  release(cellCentre(*e, 1, 4));
+  EXPECT_EQ(take(), (std::vector<std::string>{Engine::RESUME_ACTIVITY}));
+  EXPECT_EQ(e->socket(1, 4)->pieceMC, other);
+}
+
 TEST_F(PuzzlePlay, AProbeInAnUpperSocketsTabBoxIsRefusedForTheWholeColumn) {
   auto e = board(3);
   record(*e);
