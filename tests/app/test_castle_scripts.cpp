@@ -110,6 +110,7 @@ TEST_F(CastleScripts, SceneTwoAlone) { run("scene2.txt", kAfterScene1); }
 TEST_F(CastleScripts, SceneThreeAlone) { run("scene3.txt", kAfterScene2); }
 TEST_F(CastleScripts, TheHintInSceneTwo) { run("hint2.txt", kAfterScene1); }
 TEST_F(CastleScripts, TheHintInSceneThree) { run("hint3.txt", kAfterScene2); }
+TEST_F(CastleScripts, SceneThreeEnteredAgainStartsAfresh) { run("scene3_again.txt", kAfterScene2); }
 TEST_F(CastleScripts, BackDuringTheAdvertKeepsTheSceneDone) { run("back_during_advert.txt", kAfterScene1); }
 
 }  // namespace
