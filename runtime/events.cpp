@@ -4,7 +4,6 @@
 
 namespace rt {
 
-
 void EventSource::addListener(const std::string& type, ListenerKey key, Handler fn) {
   auto& list = listeners_[type];
   for (auto& l : list)
