@@ -1,6 +1,6 @@
-// What the runtime's own parts need of the run they belong to. The runtime hands itself in when
+// What the runtime's own units need of the run they belong to. The runtime hands itself in when
 // it starts; input and the module loader reach the run through this, never through the
-// runtime's header, so that no part of the runtime includes the runtime that owns it.
+// runtime's header, so that nothing in the runtime includes the runtime that owns it.
 #pragma once
 #include <functional>
 #include <memory>

@@ -162,7 +162,7 @@ class Runtime : public Host {
   void advanceClips();
   void enterFramePhase();
 
-  // What the runtime's parts reach the run through.
+  // What the runtime's own units reach the run through.
   const std::string& hostAssetsDir() const override { return opts_.assetsDir; }
   const ScopeRef& hostRootScope() const override { return rootScope_; }
   const std::shared_ptr<Stage>& hostStage() override { return stage_; }

@@ -169,14 +169,14 @@ std::vector<std::string> check(const std::string& root, const Table& table) {
 namespace {
 
 struct Arrow {
-  std::string to, where;  // the included part; "file:line" of the include
+  std::string to, where;  // the included unit; "file:line" of the include
 };
-struct Parts {
-  std::map<std::string, std::vector<Arrow>> arrows;  // part -> the parts it includes
+struct Units {
+  std::map<std::string, std::vector<Arrow>> arrows;  // unit -> the units it includes
   std::set<std::string> drivers;
 };
 
-std::string partOf(const std::string& fileName) {
+std::string unitOf(const std::string& fileName) {
   std::string stem = fileName.substr(0, fileName.rfind('.'));
   const std::string detail = "_detail";
   if (stem.size() > detail.size() && stem.compare(stem.size() - detail.size(), detail.size(), detail) == 0)
@@ -184,8 +184,8 @@ std::string partOf(const std::string& fileName) {
   return stem;
 }
 
-Parts readParts(const std::string& root, const std::string& folder) {
-  Parts parts;
+Units readUnits(const std::string& root, const std::string& folder) {
+  Units units;
   std::vector<fs::path> files;
   std::error_code ec;
   for (auto it = fs::directory_iterator(fs::path(root) / folder, ec); it != fs::directory_iterator();
@@ -194,8 +194,8 @@ Parts readParts(const std::string& root, const std::string& folder) {
   std::sort(files.begin(), files.end());
   const std::string prefix = folder + "/";
   for (auto& f : files) {
-    const std::string part = partOf(f.filename().string());
-    parts.arrows[part];
+    const std::string unit = unitOf(f.filename().string());
+    units.arrows[unit];
     std::ifstream in(f);
     int lineNo = 0;
     for (std::string line; std::getline(in, line);) {
@@ -203,25 +203,25 @@ Parts readParts(const std::string& root, const std::string& folder) {
       const size_t hash = line.find_first_not_of(" \t");
       if (hash != std::string::npos && line[hash] == '#' && line.find("include") != std::string::npos &&
           line.find("<SDL") != std::string::npos)
-        parts.drivers.insert(part);
+        units.drivers.insert(unit);
       const std::string written = quotedInclude(line);
       if (!startsWith(written, prefix) || written.find('/', prefix.size()) != std::string::npos) continue;
-      const std::string to = partOf(written.substr(prefix.size()));
-      if (to == part) continue;
-      parts.arrows[part].push_back({to, prefix + f.filename().string() + ":" + std::to_string(lineNo)});
+      const std::string to = unitOf(written.substr(prefix.size()));
+      if (to == unit) continue;
+      units.arrows[unit].push_back({to, prefix + f.filename().string() + ":" + std::to_string(lineNo)});
     }
   }
-  return parts;
+  return units;
 }
 
 // The shortest chain of arrows from `from` to `to` (empty when there is none).
-std::vector<const Arrow*> chain(const Parts& parts, const std::string& from, const std::string& to) {
-  std::map<std::string, const Arrow*> via;  // part -> the arrow it was first reached by
+std::vector<const Arrow*> chain(const Units& units, const std::string& from, const std::string& to) {
+  std::map<std::string, const Arrow*> via;  // unit -> the arrow it was first reached by
   std::map<std::string, std::string> back;
   std::vector<std::string> todo = {from};
   for (size_t i = 0; i < todo.size(); ++i) {
-    auto it = parts.arrows.find(todo[i]);
-    if (it == parts.arrows.end()) continue;
+    auto it = units.arrows.find(todo[i]);
+    if (it == units.arrows.end()) continue;
     for (const Arrow& a : it->second) {
       if (via.count(a.to)) continue;
       via[a.to] = &a;
@@ -241,37 +241,37 @@ std::vector<const Arrow*> chain(const Parts& parts, const std::string& from, con
 }
 
 std::string describe(const std::string& from, const std::vector<const Arrow*>& arrows) {
-  std::string parts = from, places;
+  std::string units = from, places;
   for (const Arrow* a : arrows) {
-    parts += " -> " + a->to;
+    units += " -> " + a->to;
     places += (places.empty() ? "" : ", ") + a->where;
   }
-  return parts + ": " + places;
+  return units + ": " + places;
 }
 
 }  // namespace
 
 std::vector<std::string> includeLoops(const std::string& root, const std::string& folder) {
-  const Parts parts = readParts(root, folder);
+  const Units units = readUnits(root, folder);
   std::vector<std::string> loops;
-  std::set<std::string> inLoop;  // each loop is told once, from its first part by name
-  for (auto& [part, arrows] : parts.arrows) {
-    if (inLoop.count(part)) continue;
-    auto loop = chain(parts, part, part);
+  std::set<std::string> inLoop;  // each loop is told once, from its first unit by name
+  for (auto& [unit, arrows] : units.arrows) {
+    if (inLoop.count(unit)) continue;
+    auto loop = chain(units, unit, unit);
     if (loop.empty()) continue;
     for (const Arrow* a : loop) inLoop.insert(a->to);
-    loops.push_back(describe(part, loop));
+    loops.push_back(describe(unit, loop));
   }
   return loops;
 }
 
 std::vector<std::string> driversReached(const std::string& root, const std::string& folder,
                                         const std::string& core) {
-  const Parts parts = readParts(root, folder);
+  const Units units = readUnits(root, folder);
   std::vector<std::string> found;
-  for (const std::string& driver : parts.drivers) {
+  for (const std::string& driver : units.drivers) {
     if (driver == core) continue;
-    auto path = chain(parts, core, driver);
+    auto path = chain(units, core, driver);
     if (!path.empty()) found.push_back(describe(core, path));
   }
   return found;

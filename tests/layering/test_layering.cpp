@@ -93,8 +93,8 @@ TEST(Layering, TheRuntimeNamesNoGame) {
   EXPECT_TRUE(found.empty()) << joined(found);
 }
 
-// Inside the runtime the parts stand in layers too: none includes, through its header or its
-// source, a part that includes it back; and the runtime's core reaches no driver, so a run
+// Inside the runtime the units stand in layers too: none includes, through its header or its
+// source, a unit that includes it back; and the runtime's core reaches no driver, so a run
 // without a window or a sound device never links one.
 TEST(Layering, TheRuntimeHasNoIncludeLoopAndItsCoreNoDriver) {
   auto loops = layering::includeLoops(LAYERING_SOURCE_ROOT, "runtime");
@@ -109,7 +109,7 @@ TEST(Layering, AnIncludeLoopOrADriverInTheCoreIsFoundWithItsArrows) {
       {"runtime/runtime.cpp", "#include \"runtime/runtime.h\"\n#include \"runtime/timer.h\"\n"},
       {"runtime/timer.h", "#pragma once\n"},
       {"runtime/timer.cpp", "#include \"runtime/timer.h\"\n"},
-      // A private header belongs to its part: render and render_detail are one.
+      // A private header belongs to its unit: render and render_detail are one.
       {"runtime/render.h", "#pragma once\n"},
       {"runtime/render_detail.h", "#include \"runtime/render.h\"\n"},
       {"runtime/render.cpp", "#include \"runtime/render_detail.h\"\n"},
@@ -127,15 +127,15 @@ TEST(Layering, AnIncludeLoopOrADriverInTheCoreIsFoundWithItsArrows) {
     std::vector<std::string> loops, drivers;
   };
   const std::vector<Case> cases = {
-      {"a part's source reaching back to its owner",
+      {"a unit's source reaching back to its owner",
        {{"runtime/timer.cpp", "#include \"runtime/timer.h\"\n\n#include \"runtime/runtime.h\"\n"}},
        {"runtime -> timer -> runtime: runtime/runtime.cpp:2, runtime/timer.cpp:3"}, {}},
-      {"a loop through three parts",
+      {"a loop through three units",
        {{"runtime/timer.cpp", "#include \"runtime/timer.h\"\n#include \"runtime/render.h\"\n"},
         {"runtime/render.cpp", "#include \"runtime/render_detail.h\"\n#include \"runtime/runtime.h\"\n"}},
        {"render -> runtime -> timer -> render: runtime/render.cpp:2, runtime/runtime.cpp:2, runtime/timer.cpp:2"},
        {}},
-      {"a private header counts for its part",
+      {"a private header counts for its unit",
        {{"runtime/render_detail.h", "#include \"runtime/render.h\"\n#include \"runtime/timer.h\"\n"},
         {"runtime/timer.cpp", "#include \"runtime/timer.h\"\n#include \"runtime/render_detail.h\"\n"}},
        {"render -> timer -> render: runtime/render_detail.h:2, runtime/timer.cpp:2"}, {}},
@@ -144,7 +144,7 @@ TEST(Layering, AnIncludeLoopOrADriverInTheCoreIsFoundWithItsArrows) {
          "#include \"runtime/runtime.h\"\n#include \"runtime/timer.h\"\n#include \"runtime/window.h\"\n"}},
        {"runtime -> window -> runtime: runtime/runtime.cpp:3, runtime/window.h:1"},
        {"runtime -> window: runtime/runtime.cpp:3"}},
-      {"a driver reached through another part",
+      {"a driver reached through another unit",
        {{"runtime/timer.cpp", "#include \"runtime/window.h\"\n"}},
        {"runtime -> timer -> window -> runtime: runtime/runtime.cpp:2, runtime/timer.cpp:1, runtime/window.h:1"},
        {"runtime -> timer -> window: runtime/runtime.cpp:2, runtime/timer.cpp:1"}},
