@@ -200,17 +200,36 @@ TEST_F(CountdownTest, OnceSolvedNoSoundEndResetsOrRestartsTheClock) {
   EXPECT_FALSE(clock->running());
 }
 
-TEST_F(CountdownTest, ALeftScenesLateWrongTapSoundOpensNothing) {
-  puzzle(huntClock());
-  seconds(5);
-  clock->wrongTap();
-  owner->handOver();
-  clock->stopForGood();
-  ms(kWrongMs);
-  EXPECT_FALSE(inputOn);
-  clock->restart();
-  EXPECT_EQ(shown(), "01:55");
-  EXPECT_FALSE(clock->running());
+// Once its scene has handed over, the clock is the left scene's: the late end of a wrong tap's
+// sound opens no input and resets nothing, and a tick of its timer shows and takes nothing.
+TEST_F(CountdownTest, ALeftScenesLateWrongTapSoundOrClockTickChangesNothing) {
+  struct Case {
+    const char* what;
+    int taps;  // wrong taps before the hand-over; the third one's sound ends in a reset
+  };
+  for (const Case& c : {Case{"a first tap's sound", 1}, Case{"a third tap's sound", 3}}) {
+    SCOPED_TRACE(c.what);
+    puzzle(huntClock());
+    resets = 0;
+    seconds(5);
+    for (int i = 0; i < c.taps; ++i) {
+      clock->wrongTap();
+      if (i + 1 < c.taps) ms(kWrongMs);
+    }
+    inputOn = false;
+    owner->handOver();
+    const std::string before = shown();
+    const int pointsBefore = points();
+    ms(kBadMs);  // the last tap's sound ends after the hand-over
+    seconds(3);  // and the clock's second ticks come
+    EXPECT_FALSE(inputOn);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(points(), pointsBefore);
+    clock->restart();
+    EXPECT_EQ(shown(), before);
+    EXPECT_FALSE(clock->running());
+  }
 }
 
 }  // namespace

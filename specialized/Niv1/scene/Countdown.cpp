@@ -63,6 +63,11 @@ void Countdown::stopForGood() {
 }
 
 void Countdown::verificaTimp() {
+  // The clock of a scene that has handed over shows and takes nothing more.
+  if (stopped()) {
+    if (myTimer) myTimer->stop();
+    return;
+  }
   --_sec;
   if (_sec == 0) {
     if (_min > 0) {
