@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "reusables/VarClass.h"
@@ -47,18 +48,34 @@ struct Samples {
 
 // The jigsaw's host module booted headless, its root on the board frame.
 struct Board {
-  rt::Runtime R;
+  rt::Runtime R{options()};
   rt::Harness h;
   rt::Renderer ren;
   rt::Surface frame{800, 480, false, 0xFFFFFFFF};
   rt::ClipRef root;
+  std::string error;  // why the host did not boot, or ""
+
+  static rt::RuntimeOptions options() {
+    rt::RuntimeOptions o;
+    o.assetsDir = ZORELLE_SOURCE_DIR "/assets";  // wherever the benchmark is run from
+    return o;
+  }
 
   explicit Board(int nivDif) {
     rt::setTraceEcho(false);
-    h.boot("board_jigsaw");
+    rt::Result booted = h.boot("board_jigsaw");
     root = h.clip("root");
+    if (!booted || !root) {
+      error = "the jigsaw host did not boot: " + (booted ? std::string("no root") : booted.error);
+      return;
+    }
     toolkit::VarClass::_nivDif = nivDif;
     ren.render(R.stage(), frame);  // the host screen, as the player sees it first
+  }
+  bool booted(benchmark::State& state) const {
+    if (error.empty()) return true;
+    state.SkipWithError(error.c_str());
+    return false;
   }
 
   // A fresh board frame and an attempt on it, as the gold mine's jigsaw start makes them, in
@@ -81,6 +98,7 @@ struct Board {
 // time (the attempt before is stopped as an unload would stop it).
 void BM_JigsawBoardAndFirstFrame(benchmark::State& state) {
   Board b(static_cast<int>(state.range(0)) - 2);
+  if (!b.booted(state)) return;
   Samples samples;
   for (auto _ : state) {
     auto attempt = rt::Scope::make("attempt");
@@ -102,6 +120,7 @@ BENCHMARK(BM_JigsawBoardAndFirstFrame)->Arg(3)->Arg(4)->Iterations(100)->Unit(be
 // bar's mask moves, the bar and the clock glow red and the clock text changes.
 void BM_JigsawFrameDraggingDuringWarning(benchmark::State& state) {
   Board b(1);
+  if (!b.booted(state)) return;
   auto game = b.start();
   b.R.run(60);
   auto piece = game->engine()->piece(2, 2);

@@ -9,9 +9,9 @@ namespace {
 
 const std::vector<LevelKey> kKeys = {
     // The running score of the play-through (0 at every start and title visit).
-    {"punctaj", LevelKeyType::Integer, 0, ""},
+    {kScoreKey, LevelKeyType::Integer, 0, ""},
     // The last ten final totals, oldest first.
-    {"arrPunctaj", LevelKeyType::NumberList, 0, "arrPunctaj"},
+    {kTotalsKey, LevelKeyType::NumberList, 0, kTotalsKey},
     // The episode map's buttons.
     {"level1", LevelKeyType::Integer, 1, "level1"},
     {"level2", LevelKeyType::Integer, 1, "level1"},
@@ -57,7 +57,7 @@ std::optional<bool> LevelStore::getBool(const std::string& key) const {
 
 std::optional<std::vector<double>> LevelStore::getNumberList(const std::string& key) const {
   auto list = store().getNumberList(key);
-  if (list && key == "arrPunctaj" && list->size() != kTotalsCount) return std::nullopt;
+  if (list && key == kTotalsKey && list->size() != kTotalsCount) return std::nullopt;
   return list;
 }
 
@@ -160,26 +160,46 @@ std::vector<const LevelKey*> VarClass::family(const std::string& firstKey) {
   return out;
 }
 
-bool VarClass::defaultsWhereMissing(const std::string& firstKey) {
-  auto keys = family(firstKey);
+namespace {
+
+void writeDefault(const LevelKey& k) {
+  switch (k.type) {
+    case LevelKeyType::Integer:
+      VarClass::_level.set(k.key, k.defaultValue);
+      break;
+    case LevelKeyType::Flag:
+      VarClass::_level.set(k.key, k.defaultValue != 0);
+      break;
+    case LevelKeyType::NumberList:
+      VarClass::_level.set(k.key, std::vector<double>(kTotalsCount, k.defaultValue));
+      break;
+  }
+}
+
+// The family of `firstKey`, or nothing (traced) when no family starts with it.
+std::vector<const LevelKey*> familyOf(const std::string& firstKey) {
+  auto keys = VarClass::family(firstKey);
   if (keys.empty() || firstKey != keys.front()->key) {
     rt::trace("[VarClass] no key family starts with " + firstKey);
-    return false;
+    return {};
   }
-  if (_level.has(firstKey)) return false;
-  for (const LevelKey* k : keys) {
-    switch (k->type) {
-      case LevelKeyType::Integer:
-        _level.set(k->key, k->defaultValue);
-        break;
-      case LevelKeyType::Flag:
-        _level.set(k->key, k->defaultValue != 0);
-        break;
-      case LevelKeyType::NumberList:
-        _level.set(k->key, std::vector<double>(kTotalsCount, k->defaultValue));
-        break;
-    }
-  }
+  return keys;
+}
+
+}  // namespace
+
+bool VarClass::defaultsWhereMissing(const std::string& firstKey) {
+  auto keys = familyOf(firstKey);
+  if (keys.empty() || _level.has(firstKey)) return false;
+  for (const LevelKey* k : keys) writeDefault(*k);
+  return true;
+}
+
+bool VarClass::defaultsForUnreadKeys(const std::string& firstKey) {
+  auto keys = familyOf(firstKey);
+  if (keys.empty() || _level.has(firstKey)) return false;
+  for (const LevelKey* k : keys)
+    if (!_level.has(k->key)) writeDefault(*k);
   return true;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "runtime/library.h"
-#include "runtime/runtime.h"
 #include "runtime/trace.h"
 
 namespace rt {
@@ -284,6 +283,31 @@ void Clip::childRemovedByCode(DisplayObject* child) {
   if (it == instances_.end() || it->second.get() != child) return;
   instances_.erase(it);
   removedByCode_.insert(id);
+}
+
+// A library makes its clips here: a clip of a symbol, its code class chosen by the module.
+std::shared_ptr<Clip> Library::create(const std::string& className) {
+  if (std::find(pictureHolders.begin(), pictureHolders.end(), className) != pictureHolders.end())
+    return std::make_shared<Clip>();
+  auto it = symbols.find(className);
+  if (it == symbols.end()) {
+    trace("[runtime] unknown class " + className + " in library " + module_);
+    return nullptr;
+  }
+  const auto& def = it->second;
+  ClipFactory factory;
+  if (!def->linkage.empty()) {
+    factory = boundClass(module_, def->linkage);
+    if (!factory)
+      trace("[runtime] class " + def->linkage + " linked to symbol " + className + " in library " +
+            module_ + " is not bound; making a plain clip");
+  } else {
+    factory = boundClass(module_, className);
+  }
+  std::shared_ptr<Clip> clip = factory ? factory() : nullptr;
+  if (!clip) clip = std::make_shared<Clip>();
+  clip->initFromSymbol(def, shared_from_this());
+  return clip;
 }
 
 }  // namespace rt

@@ -5,11 +5,26 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/render_detail.h"
 #include "runtime/surface.h"
 #include "runtime/trace.h"
 
 namespace rt {
+
+// ---------------------------------------------------------------- events' nodes
+
+// An event's target and current target are display objects when they are nodes.
+DisplayObject* Event::targetObject() const { return dynamic_cast<DisplayObject*>(target); }
+DisplayObject* Event::currentObject() const { return dynamic_cast<DisplayObject*>(currentTarget); }
+const std::string& Event::currentName() const {
+  static const std::string kEmpty;
+  auto* d = currentObject();
+  return d ? d->name() : kEmpty;
+}
+const std::string& Event::targetName() const {
+  static const std::string kEmpty;
+  auto* d = targetObject();
+  return d ? d->name() : kEmpty;
+}
 
 // ---------------------------------------------------------------- DisplayObject
 
@@ -534,11 +549,21 @@ bool Graphics::fillContains(Point p) const {
 
 // ---------------------------------------------------------------- leaves
 
+namespace {
+Art::Coverage& coverageSlot() {
+  static Art::Coverage c;
+  return c;
+}
+}  // namespace
+
+void Art::setCoverage(Coverage c) { coverageSlot() = c; }
+
 // Art is hit where its own raster has any alpha, with or without a renderer on screen, so a
 // headless run taps exactly what the window would.
 bool Art::coversLocal(Point p) const {
   if (!box_.contains(p.x, p.y)) return false;
-  return render_detail::artCoverage(*this, p);
+  Coverage c = coverageSlot();
+  return c ? c(*this, p) : true;
 }
 
 TextField::TextField(Rect box, TextStyle style, std::string text)

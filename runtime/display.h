@@ -348,6 +348,12 @@ class Art : public DisplayObject {
   Rect contentBounds() const override { return box_; }
   bool coversLocal(Point p) const override;
 
+  // Whether a picture's own pixels cover a point of its box: the pictures' owner (the
+  // renderer's picture cache) answers, and every runtime installs it when it starts. Without
+  // one a picture is hit over its whole box.
+  using Coverage = bool (*)(const Art& art, Point p);
+  static void setCoverage(Coverage c);
+
  private:
   std::string file_;
   Rect box_;

@@ -2,24 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/display.h"
-
 namespace rt {
-
-namespace {
-const std::string kEmpty;
-}
-
-DisplayObject* Event::targetObject() const { return dynamic_cast<DisplayObject*>(target); }
-DisplayObject* Event::currentObject() const { return dynamic_cast<DisplayObject*>(currentTarget); }
-const std::string& Event::currentName() const {
-  auto* d = currentObject();
-  return d ? d->name() : kEmpty;
-}
-const std::string& Event::targetName() const {
-  auto* d = targetObject();
-  return d ? d->name() : kEmpty;
-}
 
 void EventSource::addListener(const std::string& type, ListenerKey key, Handler fn) {
   auto& list = listeners_[type];

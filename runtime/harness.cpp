@@ -5,11 +5,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "runtime/clip.h"
-#include "runtime/harness_script.h"
 #include "runtime/input.h"
 #include "runtime/module.h"
 #include "runtime/random.h"
@@ -410,5 +410,14 @@ Result Harness::screenshot(const std::string& path) {
     return fail("screenshot " + path + ": could not write the file");
   return ok();
 }
+
+namespace script {
+std::string num(double v) {
+  std::ostringstream ss;
+  ss.precision(10);
+  ss << v;
+  return ss.str();
+}
+}  // namespace script
 
 }  // namespace rt

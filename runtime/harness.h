@@ -159,4 +159,9 @@ class Harness {
   bool booted_ = false;
 };
 
+namespace script {
+// A number as the harness's and the scripts' messages show it.
+std::string num(double v);
+}  // namespace script
+
 }  // namespace rt

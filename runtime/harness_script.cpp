@@ -67,13 +67,6 @@ bool parseNumberList(const std::string& s, std::vector<double>* out) {
   return true;
 }
 
-std::string num(double v) {
-  std::ostringstream ss;
-  ss.precision(10);
-  ss << v;
-  return ss.str();
-}
-
 std::string inQuotes(const std::string& s) {
   std::string out = "\"";
   for (char c : s) {

@@ -82,8 +82,6 @@ bool tooLargeNumber(const std::string& s);
 std::string outOfRange(const std::string& name, const std::string& given, double min, double max);
 bool parseBool(const std::string& s, bool* out);
 bool parseNumberList(const std::string& s, std::vector<double>* out);
-// A number as messages show it.
-std::string num(double v);
 // A text in double quotes, quotes and backslashes escaped.
 std::string inQuotes(const std::string& s);
 }  // namespace script

@@ -2,25 +2,24 @@
 
 #include <algorithm>
 
-#include <algorithm>
-
-#include "runtime/runtime.h"
+#include "runtime/display.h"
+#include "runtime/host.h"
 
 namespace rt {
 
 Input::Input() = default;
 
 void Input::moveTo(double x, double y) {
-  R().queueInput([this, x, y] { deliverMove(x, y); });
+  Host::current().hostQueueInput([this, x, y] { deliverMove(x, y); });
 }
 void Input::press(double x, double y) {
-  R().queueInput([this, x, y] { deliverPress(x, y); });
+  Host::current().hostQueueInput([this, x, y] { deliverPress(x, y); });
 }
 void Input::release(double x, double y) {
-  R().queueInput([this, x, y] { deliverRelease(x, y); });
+  Host::current().hostQueueInput([this, x, y] { deliverRelease(x, y); });
 }
 void Input::keyDown(int code) {
-  R().queueInput([this, code] { deliverKey(code); });
+  Host::current().hostQueueInput([this, code] { deliverKey(code); });
 }
 void Input::setArrowKeys(bool left, bool right, bool ramped) { left_ = left, right_ = right, ramped_ = ramped; }
 void Input::injectTilt(double a) { injected_ = a; }
@@ -81,10 +80,10 @@ struct Searcher {
 }  // namespace
 
 NodeRef Input::hitTarget(double x, double y, const DisplayObject* exclude) const {
-  Stage& st = R().stage();
+  Stage& st = *Host::current().hostStage();
   Searcher s{{x, y}, exclude};
   DisplayObject* t = s.visit(st, st.matrix());
-  if (!t) return R().stageRef();
+  if (!t) return Host::current().hostStage();
   return t->shared_from_this();
 }
 
@@ -119,7 +118,7 @@ void Input::updateHover(const NodeRef& target) {
     Event e(ev::kRollOver);
     (*it)->EventSource::dispatch(e);
   }
-  R().platform().setCursorHand(wantsHandCursor());
+  Host::current().hostSetCursorHand(wantsHandCursor());
 }
 
 bool Input::wantsHandCursor() const {
@@ -129,7 +128,7 @@ bool Input::wantsHandCursor() const {
 }
 
 void Input::deliverMove(double x, double y) {
-  R().stage().setPointer(x, y);
+  Host::current().hostStage()->setPointer(x, y);
   followDrag();
   NodeRef t = hitTarget(x, y);
   if (t != hover_.lock()) updateHover(t);
@@ -146,7 +145,7 @@ void Input::deliverPress(double x, double y) {
 }
 
 void Input::deliverRelease(double x, double y) {
-  R().stage().setPointer(x, y);
+  Host::current().hostStage()->setPointer(x, y);
   followDrag();
   down_ = false;
   NodeRef t = hitTarget(x, y);
@@ -161,9 +160,9 @@ void Input::deliverRelease(double x, double y) {
 bool Input::deliverKey(int code) {
   Event e(ev::kKeyDown);
   e.keyCode = code;
-  R().stage().EventSource::dispatch(e);
+  Host::current().hostStage()->EventSource::dispatch(e);
   if (code == KEY_BACK && !e.defaultPrevented()) {
-    R().requestExit();
+    Host::current().hostRequestExit();
     return true;
   }
   return false;
@@ -197,7 +196,7 @@ void Input::startDrag(const NodeRef& node, bool lockCentre, std::optional<Rect> 
   if (!node) return;
   Drag d{node, lockCentre, bounds, {0, 0}, Scope::current()};
   if (!lockCentre && node->parent()) {
-    Stage& st = R().stage();
+    Stage& st = *Host::current().hostStage();
     Point p = node->parent()->globalToLocal({st.pointerX(), st.pointerY()});
     d.offset = {node->x() - p.x, node->y() - p.y};
   }
@@ -209,7 +208,7 @@ void Input::stopDrag() {
   if (!drag_) return;
   NodeRef n = drag_->node.lock();
   drag_.reset();
-  Stage& st = R().stage();
+  Stage& st = *Host::current().hostStage();
   dropTarget_.reset();
   if (n) {
     NodeRef t = hitTarget(st.pointerX(), st.pointerY(), n.get());
@@ -225,7 +224,7 @@ void Input::followDrag() {
     drag_.reset();
     return;
   }
-  Stage& st = R().stage();
+  Stage& st = *Host::current().hostStage();
   Point p = n->parent()->globalToLocal({st.pointerX(), st.pointerY()});
   double x = p.x + drag_->offset.x, y = p.y + drag_->offset.y;
   if (drag_->bounds) {
@@ -254,19 +253,14 @@ void hidePointer() {
   pointerScope = scope;
   pointerHook = scope->onCancel([] {
     pointerScope.reset();
-    if (Runtime::exists()) R().platform().setPointerHidden(false);
+    if (Host::exists()) Host::current().hostSetPointerHidden(false);
   });
-  R().platform().setPointerHidden(true);
+  Host::current().hostSetPointerHidden(true);
 }
 
 void showPointer() {
   forgetPointerScope();
-  R().platform().setPointerHidden(false);
+  Host::current().hostSetPointerHidden(false);
 }
-
-void startDrag(const NodeRef& node, bool lockCentre, std::optional<Rect> bounds) {
-  R().input().startDrag(node, lockCentre, bounds);
-}
-void stopDrag() { R().input().stopDrag(); }
 
 }  // namespace rt

@@ -6,7 +6,6 @@
 #include <map>
 #include <utility>
 
-#include "runtime/clip.h"
 #include "runtime/scope.h"
 #include "runtime/trace.h"
 
@@ -49,30 +48,6 @@ const SymbolDef* Library::symbol(const std::string& className) const {
 bool Library::has(const std::string& className) const {
   return symbols.count(className) > 0 ||
          std::find(pictureHolders.begin(), pictureHolders.end(), className) != pictureHolders.end();
-}
-
-std::shared_ptr<Clip> Library::create(const std::string& className) {
-  if (std::find(pictureHolders.begin(), pictureHolders.end(), className) != pictureHolders.end())
-    return std::make_shared<Clip>();
-  auto it = symbols.find(className);
-  if (it == symbols.end()) {
-    trace("[runtime] unknown class " + className + " in library " + module_);
-    return nullptr;
-  }
-  const auto& def = it->second;
-  ClipFactory factory;
-  if (!def->linkage.empty()) {
-    factory = boundClass(module_, def->linkage);
-    if (!factory)
-      trace("[runtime] class " + def->linkage + " linked to symbol " + className + " in library " +
-            module_ + " is not bound; making a plain clip");
-  } else {
-    factory = boundClass(module_, className);
-  }
-  std::shared_ptr<Clip> clip = factory ? factory() : nullptr;
-  if (!clip) clip = std::make_shared<Clip>();
-  clip->initFromSymbol(def, shared_from_this());
-  return clip;
 }
 
 std::shared_ptr<SoundAsset> Library::sound(const std::string& className) const {

@@ -45,6 +45,7 @@ class Library : public std::enable_shared_from_this<Library> {
   bool has(const std::string& className) const;
   // A fresh clip in its authored state (frame 1, created silently). Null, with a trace line,
   // when the class is unknown. Picture-holder classes make empty clips.
+  // (Made in clip.cpp: the library itself only holds and checks the data.)
   std::shared_ptr<Clip> create(const std::string& className);
   // A sound class's asset (its samples decoded when first needed), or null.
   std::shared_ptr<SoundAsset> sound(const std::string& className) const;

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "runtime/render.h"
-#include "runtime/runtime.h"
+#include "runtime/host.h"
 #include "runtime/trace.h"
 
 namespace rt {
@@ -50,7 +50,7 @@ std::shared_ptr<ModuleInstance> Modules::instantiate(const std::string& rawName,
     return nullptr;
   }
   std::string err;
-  auto lib = Library::load(it->second.folder, R().assetsDir(), &err, name);
+  auto lib = Library::load(it->second.folder, Host::current().hostAssetsDir(), &err, name);
   if (!lib) {
     if (error) *error = err;
     return nullptr;
@@ -71,11 +71,11 @@ std::shared_ptr<ModuleInstance> Modules::instantiate(const std::string& rawName,
 }
 
 bool Modules::bootRoot(const std::string& name, std::string* error) {
-  auto inst = instantiate(name, error, R().rootScope());
+  auto inst = instantiate(name, error, Host::current().hostRootScope());
   if (!inst) return false;
   root_ = inst;
   ScopeGuard g(inst->scope);
-  R().stage().addChild(inst->content);
+  Host::current().hostStage()->addChild(inst->content);
   buildMain(*inst);
   return true;
 }
@@ -94,7 +94,7 @@ void ModuleLoader::load(const std::string& name) {
   uint64_t serial = ++serial_;
   ++pending_;
   std::weak_ptr<DisplayObject> self = shared_from_this();
-  R().post([self, name, serial] {
+  Host::current().hostPost([self, name, serial] {
     auto me = std::static_pointer_cast<ModuleLoader>(self.lock());
     if (me) me->arrive(name, serial);
   });
@@ -104,7 +104,7 @@ void ModuleLoader::arrive(const std::string& name, uint64_t serial) {
   --pending_;
   if (serial != serial_) return;  // superseded by a later load or an unload
   std::string err;
-  auto inst = R().modules().instantiate(name, &err);
+  auto inst = Host::current().hostModules().instantiate(name, &err);
   if (!inst) {
     // A caller that has said itself that the module is not in this build keeps it off the
     // console.
@@ -112,7 +112,7 @@ void ModuleLoader::arrive(const std::string& name, uint64_t serial) {
     trace(std::string(quiet ? "[module]" : "[runtime]") + " module load failed: " + err);
     // A module compiled into the game whose packaged files do not load is a broken build.
     const std::string module = Modules::normalise(name);
-    if (moduleRegistered(module)) R().reportBroken("module \"" + module + "\" failed to load: " + err);
+    if (moduleRegistered(module)) Host::current().hostReportBroken("module \"" + module + "\" failed to load: " + err);
     Event e(ev::kIoError);
     e.text = err;
     dispatch(e);
@@ -145,7 +145,7 @@ void ModuleLoader::unload() {
       if (k->isContainer()) walk(*static_cast<Container*>(k.get()));
     }
   };
-  walk(R().stage());
+  walk(*Host::current().hostStage());
   if (inst->content->parent()) inst->content->parent()->removeChild(inst->content.get());
   for (auto& n : owned)
     if (n->parent()) n->parent()->removeChild(n.get());
@@ -160,7 +160,7 @@ void ModuleLoader::unload() {
 
 std::string packagedPath(const std::string& relative) {
   auto lib = Library::current();
-  if (!lib) return R().assetsDir() + "/" + relative;
+  if (!lib) return Host::current().hostAssetsDir() + "/" + relative;
   return lib->resolve(relative);
 }
 

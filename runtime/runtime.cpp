@@ -2,23 +2,46 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cstdlib>
 
 #include "runtime/clip.h"
 #include "runtime/input.h"
 #include "runtime/module.h"
 #include "runtime/random.h"
+#include "runtime/render_detail.h"
 #include "runtime/sound.h"
 #include "runtime/store.h"
 #include "runtime/timer.h"
 #include "runtime/trace.h"
 #include "runtime/tween.h"
-#include "runtime/window.h"
 
 namespace rt {
 
 namespace {
 Runtime* gRuntime = nullptr;
+Host* gHost = nullptr;
+}  // namespace
+
+Host& Host::current() {
+  assert(gHost && "no runtime");
+  return *gHost;
+}
+bool Host::exists() { return gHost != nullptr; }
+void Host::setCurrent(Host* host) { gHost = host; }
+
+void Runtime::hostSetCursorHand(bool hand) { platform().setCursorHand(hand); }
+void Runtime::hostSetPointerHidden(bool hidden) { platform().setPointerHidden(hidden); }
+
+bool linkAllowed(const std::string& url) {
+  if (url.size() > kMaxLinkBytes) return false;
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7f) return false;
+  const size_t colon = url.find(':');
+  if (colon == std::string::npos) return false;
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return scheme == "http" || scheme == "https" || scheme == "market";
 }
 
 bool Platform::permitLink(const std::string& url) {
@@ -52,6 +75,8 @@ bool Runtime::exists() { return gRuntime != nullptr; }
 
 Runtime::Runtime(RuntimeOptions opts) : opts_(std::move(opts)) {
   gRuntime = this;
+  setCurrent(this);
+  Art::setCoverage(&render_detail::artCoverage);
   if (opts_.assetsDir.empty()) opts_.assetsDir.push_back('.');  // the working folder
   rootScope_ = Scope::make("root");
   Scope::setProcess(rootScope_);
@@ -83,6 +108,7 @@ Runtime::~Runtime() {
   stage_.reset();
   Scope::setProcess(Scope::make("process"));
   gRuntime = nullptr;
+  setCurrent(nullptr);
 }
 
 void Runtime::post(std::function<void()> fn) { queue_.push_back({Scope::current(), std::move(fn)}); }
@@ -188,5 +214,39 @@ void Runtime::step() {
   // Any store changed in this tick is written now.
   stores_->flushChanged();
 }
+
+// ---------------------------------------------------------------------------------------------
+// The shorthands game code reaches the current run's subsystems through. They are the runtime's
+// own: a subsystem never reaches back to the runtime that owns it.
+
+std::shared_ptr<Timer> Timer::make(double delayMs, int repeatCount) {
+  return Runtime::get().timers().make(delayMs, repeatCount);
+}
+
+Store& Store::open(const std::string& name) { return Runtime::get().stores().open(name); }
+
+Sound::Sound(std::shared_ptr<SoundAsset> asset)
+    : asset_(std::move(asset)), system_(Runtime::exists() ? Runtime::get().soundRef() : nullptr) {}
+
+namespace tween {
+TweenRef to(NodeRef target, double seconds, const TweenProps& props, TweenOptions opts) {
+  return Runtime::get().tweens().to(std::move(target), seconds, props, std::move(opts));
+}
+TweenRef filterTween(NodeRef target, double seconds, const Filter& filter,
+                     FilterTweenOptions opts) {
+  return Runtime::get().tweens().filterTween(std::move(target), seconds, filter, std::move(opts));
+}
+TweenRef physics(NodeRef target, double seconds, const PhysicsMotion& motion,
+                 std::function<void()> onUpdate, std::function<void()> onComplete) {
+  return Runtime::get().tweens().physics(std::move(target), seconds, motion, std::move(onUpdate),
+                                         std::move(onComplete));
+}
+void killTweensOf(const NodeRef& target) { Runtime::get().tweens().killTweensOf(target.get()); }
+}  // namespace tween
+
+void startDrag(const NodeRef& node, bool lockCentre, std::optional<Rect> bounds) {
+  Runtime::get().input().startDrag(node, lockCentre, bounds);
+}
+void stopDrag() { Runtime::get().input().stopDrag(); }
 
 }  // namespace rt

@@ -10,6 +10,7 @@
 #include "runtime/clock.h"
 #include "runtime/display.h"
 #include "runtime/events.h"
+#include "runtime/host.h"
 #include "runtime/scope.h"
 
 namespace rt {
@@ -45,6 +46,12 @@ struct RuntimeOptions {
   std::string defaultFont;  // for text fields that name no font
 };
 
+// Only web and store addresses are opened: http:, https: and market: (scheme compared
+// without regard to case), of at most kMaxLinkBytes. Anything else, or text with control
+// characters, is refused.
+inline constexpr size_t kMaxLinkBytes = 2048;
+bool linkAllowed(const std::string& url);
+
 // Application services the platform provides (window, device). Headless: recorded only.
 class Platform {
  public:
@@ -69,7 +76,7 @@ class Platform {
   static bool permitLink(const std::string& url);
 };
 
-class Runtime {
+class Runtime : public Host {
  public:
   explicit Runtime(RuntimeOptions opts = {});
   ~Runtime();
@@ -154,6 +161,18 @@ class Runtime {
  private:
   void advanceClips();
   void enterFramePhase();
+
+  // What the runtime's own units reach the run through.
+  const std::string& hostAssetsDir() const override { return opts_.assetsDir; }
+  const ScopeRef& hostRootScope() const override { return rootScope_; }
+  const std::shared_ptr<Stage>& hostStage() override { return stage_; }
+  Modules& hostModules() override { return *modules_; }
+  void hostPost(std::function<void()> fn) override { post(std::move(fn)); }
+  void hostQueueInput(std::function<void()> fn) override { queueInput(std::move(fn)); }
+  void hostSetCursorHand(bool hand) override;
+  void hostSetPointerHidden(bool hidden) override;
+  void hostRequestExit() override { requestExit(); }
+  void hostReportBroken(const std::string& reason) override { reportBroken(reason); }
 
   RuntimeOptions opts_;
   std::shared_ptr<Clock> clock_ = std::make_shared<Clock>();

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "runtime/library.h"
-#include "runtime/runtime.h"
 #include "runtime/sound_file.h"
 #include "runtime/trace.h"
 
@@ -97,9 +96,6 @@ std::shared_ptr<Sound> Sound::fromAsset(std::shared_ptr<SoundAsset> asset) {
   if (!asset) return nullptr;
   return std::make_shared<Sound>(std::move(asset));
 }
-
-Sound::Sound(std::shared_ptr<SoundAsset> asset)
-    : asset_(std::move(asset)), system_(Runtime::exists() ? Runtime::get().soundRef() : nullptr) {}
 
 const std::string& Sound::className() const { return asset_->className; }
 

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <string_view>
 
-#include "runtime/runtime.h"
 #include "runtime/trace.h"
 
 namespace fs = std::filesystem;
@@ -240,8 +239,6 @@ RecordFile readRecordFile(const std::string& path) {
 // ---------------------------------------------------------------------------------------------
 // Store
 
-Store& Store::open(const std::string& name) { return Runtime::get().stores().open(name); }
-
 Store::Store(std::string name, std::string path) : name_(std::move(name)), path_(std::move(path)) {}
 
 bool Store::has(const std::string& key) const { return data_.contains(key); }
@@ -395,18 +392,26 @@ bool Store::write() {
 std::string Store::fileName() const { return fs::path(path_).filename().string(); }
 
 void Store::removeLeftoverTemporaries() const {
+  // Both files are written through temporaries: the record and its backup beside it.
   const fs::path target(path_);
-  const std::string legacy = target.filename().string() + ".tmp";
-  const std::string prefix = legacy + "-";
+  const std::string file = target.filename().string();
+  const std::string legacies[] = {file + ".tmp", file + kBackupSuffix + ".tmp"};
+  auto isOurs = [&](const std::string& n) {
+    for (const std::string& legacy : legacies) {
+      const std::string prefix = legacy + "-";
+      if (n == legacy ||
+          (n.size() == prefix.size() + kTempUniqueChars && n.compare(0, prefix.size(), prefix) == 0))
+        return true;
+    }
+    return false;
+  };
   std::error_code ec;
   fs::directory_iterator it(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
   if (ec) return;  // no folder yet: nothing left over
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const std::string n = it->path().filename().string();
-    const bool ours = n == legacy || (n.size() == prefix.size() + kTempUniqueChars &&
-                                      n.compare(0, prefix.size(), prefix) == 0);
-    if (!ours) continue;
+    if (!isOurs(n)) continue;
     std::error_code sec;
     if (fs::is_directory(fs::symlink_status(it->path(), sec))) continue;  // never ours to empty
     if (::unlink(it->path().c_str()) == 0) traceStore(name_, "removed the leftover " + n);

@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/runtime.h"
-
 namespace rt {
-
-std::shared_ptr<Timer> Timer::make(double delayMs, int repeatCount) {
-  return Runtime::get().timers().make(delayMs, repeatCount);
-}
 
 std::shared_ptr<Timer> Timers::make(double delayMs, int repeatCount) {
   return std::make_shared<Timer>(weak_from_this(), clock_, delayMs, repeatCount);

@@ -4,7 +4,6 @@
 #include <any>
 #include <cmath>
 
-#include "runtime/runtime.h"
 #include "runtime/trace.h"
 
 namespace rt {
@@ -351,22 +350,5 @@ void TweenEngine::step() {
               list_.end());
 }
 
-// ---- Shorthands ----
-
-namespace tween {
-TweenRef to(NodeRef target, double seconds, const TweenProps& props, TweenOptions opts) {
-  return Runtime::get().tweens().to(std::move(target), seconds, props, std::move(opts));
-}
-TweenRef filterTween(NodeRef target, double seconds, const Filter& filter,
-                     FilterTweenOptions opts) {
-  return Runtime::get().tweens().filterTween(std::move(target), seconds, filter, std::move(opts));
-}
-TweenRef physics(NodeRef target, double seconds, const PhysicsMotion& motion,
-                 std::function<void()> onUpdate, std::function<void()> onComplete) {
-  return Runtime::get().tweens().physics(std::move(target), seconds, motion, std::move(onUpdate),
-                                         std::move(onComplete));
-}
-void killTweensOf(const NodeRef& target) { Runtime::get().tweens().killTweensOf(target.get()); }
-}  // namespace tween
 
 }  // namespace rt

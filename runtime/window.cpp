@@ -180,17 +180,6 @@ Point windowToStage(double wx, double wy, int ww, int wh) {
 
 Point touchToStage(double nx, double ny) { return {nx * kFrameW, ny * kFrameH}; }
 
-bool linkAllowed(const std::string& url) {
-  if (url.size() > kMaxLinkBytes) return false;
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7f) return false;
-  const size_t colon = url.find(':');
-  if (colon == std::string::npos) return false;
-  std::string scheme = url.substr(0, colon);
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme == "http" || scheme == "https" || scheme == "market";
-}
-
 double tiltFromAccel(double xMs2) {
   // SDL reports the reaction to gravity: at rest the axis pointing up reads +9.8. With the
   // device held the way the stage is shown, its x axis runs along the stage's width, so a

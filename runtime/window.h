@@ -54,11 +54,6 @@ std::string prefDataDir();
 Point windowToStage(double wx, double wy, int ww, int wh);
 // Touch points come normalised to the window (0..1).
 Point touchToStage(double nx, double ny);
-// Only web and store addresses are opened: http:, https: and market: (scheme compared
-// without regard to case), of at most kMaxLinkBytes. Anything else, or text with control
-// characters, is refused.
-inline constexpr size_t kMaxLinkBytes = 2048;
-bool linkAllowed(const std::string& url);
 // Accelerometer reading along the device's x axis (m/s^2, gravity included, as SDL reports
 // it) to the sideways tilt the game reads: g, positive when the stage's right edge is raised.
 double tiltFromAccel(double xMs2);

@@ -2,8 +2,7 @@
 
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
-#include "reusables/WeakSelf.h"
-#include "specialized/BabyZorelle_main.h"
+#include "reusables/Lifetime.h"
 
 namespace hub {
 
@@ -23,7 +22,7 @@ void BabyZorelle::setup() {
 
   VarClass::defaultsWhereMissing("l1");
   VarClass::defaultsWhereMissing("f1");
-  VarClass::_level.set("punctaj", 0);
+  VarClass::_level.set(toolkit::kScoreKey, 0);
 }
 
 void BabyZorelle::openCredits() {
@@ -39,10 +38,7 @@ void BabyZorelle::closeCredits() {
 void BabyZorelle::play() {
   for (auto* b : {&playButton_, &moreButton_, &creditsButton_, &creditsClose_})
     if (*b) (*b)->removeAll();
-  auto root = hubRoot();
-  if (!root) return;
-  root->gotoAndStop(3);
-  HubScreen::attachTo<BabyZorelle_main>(root);
+  goTo(Screen::Map);
 }
 
 }  // namespace hub

@@ -4,11 +4,10 @@
 
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
-#include "reusables/WeakSelf.h"
+#include "reusables/Lifetime.h"
 #include "runtime/module.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
-#include "specialized/BabyZorelle_scF.h"
 
 namespace hub {
 
@@ -92,7 +91,7 @@ void BabyZorelle_main::episodePressed(rt::Event& e) {
 
   auto root = hubRoot();
   if (!root) return;
-  root->gotoAndStop(4);
+  root->gotoAndStop("episode");
   // The "Here we go!" card shows the chosen episode while its module loads.
   if (auto card = rootChild("loadingCard")) card->gotoAndStop(episode);
   backButton_ = std::make_unique<ButtonClass>(rootChild("btn_back"), whileAlive(this, &BabyZorelle_main::backPressed));
@@ -138,8 +137,7 @@ void BabyZorelle_main::episodeFinished() {
   if (VarClass::_levelLoad < 3) {
     toMap();
   } else {
-    root->gotoAndStop(5);
-    HubScreen::attachTo<BabyZorelle_scF>(root);
+    goTo(Screen::Final);
   }
 }
 
@@ -180,10 +178,7 @@ void BabyZorelle_main::leaveEpisode() {
 }
 
 void BabyZorelle_main::toMap() {
-  auto root = hubRoot();
-  if (!root) return;
-  root->gotoAndStop(3);
-  HubScreen::attachTo<BabyZorelle_main>(root);
+  goTo(Screen::Map);
 }
 
 }  // namespace hub

@@ -6,10 +6,9 @@
 
 #include "reusables/build_config.h"
 #include "reusables/VarClass.h"
-#include "reusables/WeakSelf.h"
+#include "reusables/Lifetime.h"
 #include "runtime/runtime.h"
 #include "runtime/tween.h"
-#include "specialized/BabyZorelle.h"
 
 namespace hub {
 
@@ -48,9 +47,9 @@ std::string BabyZorelle_scF::storeLink(int tile) {
 }
 
 void BabyZorelle_scF::setup() {
-  const int total = VarClass::_level.number("punctaj");
-  auto lastTen = pushTotal(VarClass::_level.getNumberList("arrPunctaj").value_or(std::vector<double>{}), total);
-  VarClass::_level.set("arrPunctaj", lastTen);
+  const int total = VarClass::_level.number(toolkit::kScoreKey);
+  auto lastTen = pushTotal(VarClass::_level.getNumberList(toolkit::kTotalsKey).value_or(std::vector<double>{}), total);
+  VarClass::_level.set(toolkit::kTotalsKey, lastTen);
 
   if (auto t = rootChildAs<rt::TextField>("txtPG")) t->setText(decimal(total));
   if (auto t = rootChildAs<rt::TextField>("txtPH")) t->setText(decimal(best(lastTen)));
@@ -84,11 +83,9 @@ void BabyZorelle_scF::arm() {
 void BabyZorelle_scF::replay() {
   if (replayButton_) replayButton_->removeAll();
   for (auto& b : buttons_) b->removeAll();
-  auto root = hubRoot();
-  if (!root) return;
-  root->gotoAndStop(2);
-  if (auto credits = rootChild("creditsMc")) credits->setVisible(false);
-  HubScreen::attachTo<BabyZorelle>(root);
+  goTo(Screen::Title, [this] {
+    if (auto credits = rootChild("creditsMc")) credits->setVisible(false);
+  });
 }
 
 }  // namespace hub

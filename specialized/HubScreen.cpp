@@ -2,11 +2,15 @@
 
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
-#include "reusables/WeakSelf.h"
+#include "reusables/Lifetime.h"
 
 namespace hub {
 
 using toolkit::VarClass;
+
+void HubScreen::goTo(Screen screen, const std::function<void()>& setUp) {
+  if (auto root = hubRoot()) show(root, screen, setUp);
+}
 
 void HubScreen::openMoreGames() {
   auto panel = rootChild("moregames");

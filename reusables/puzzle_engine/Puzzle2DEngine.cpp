@@ -1,5 +1,6 @@
 #include "reusables/puzzle_engine/Puzzle2DEngine.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <exception>
@@ -377,6 +378,7 @@ void Puzzle2DEngine::release(const std::shared_ptr<PuzzlePiece>& p) {
     rt::stopDrag();
     raise(RESUME_ACTIVITY);
     snapDraggedPieceToSocket(p);
+    keepOnStage(*p);
     if (checkPuzzleUnpuzzled()) showPuzzleImage();
   } catch (const std::exception& ex) {
     rt::trace(std::string(kTracePrefix) + "release of " + p->name() + " failed: " + ex.what());
@@ -408,6 +410,19 @@ void Puzzle2DEngine::snapDraggedPieceToSocket(const std::shared_ptr<PuzzlePiece>
       return;
     }
   }
+}
+
+// The drag rectangle reaches below the stage (y 800 in the pieces layer): a piece put down
+// there could never be pressed again. A piece whose centre lies off the stage is put down with
+// its centre on the nearest point of the stage; one on the stage stays where it fell.
+void Puzzle2DEngine::keepOnStage(PuzzlePiece& p) {
+  rt::Container* layer = p.parent();
+  if (!layer) return;
+  const rt::Point at = layer->localToGlobal({p.x(), p.y()});
+  const rt::Point in{std::clamp(at.x, 0.0, rt::Stage::kWidth), std::clamp(at.y, 0.0, rt::Stage::kHeight)};
+  if (in.x == at.x && in.y == at.y) return;
+  const rt::Point local = layer->globalToLocal(in);
+  p.setPosition(local.x, local.y);
 }
 
 void Puzzle2DEngine::showPuzzleImage() {

@@ -140,6 +140,7 @@ class Puzzle2DEngine : public rt::EventSource, public std::enable_shared_from_th
   void highlightPass();
   void startDragging(const std::shared_ptr<PuzzlePiece>& p);
   void release(const std::shared_ptr<PuzzlePiece>& p);
+  void keepOnStage(PuzzlePiece& p);
   void snapDraggedPieceToSocket(const std::shared_ptr<PuzzlePiece>& p);
   void showPuzzleImage();
   void raise(const std::string& type);

@@ -7,6 +7,7 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "specialized/Niv1/Episode.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 namespace castle {
 
@@ -64,7 +65,7 @@ void BabyZorelle_sc1::arataCadre() {
     wait_ = later(3000, [this] { arataCadre(); });
     return;
   }
-  if (auto w = rootChild("fer_wait")) w->setVisible(false);
+  if (auto w = rootChild(scene::rootnames::kWaitScreen)) w->setVisible(false);
   _soundV = say("j1", rootChild("c3.gura"), [this] { nextFrameSc(); });
 }
 
@@ -110,9 +111,9 @@ void BabyZorelle_sc1::roomOpening() {
 }
 
 void BabyZorelle_sc1::armGate(scene::Gate& g) {
-  for (auto& f : _arrForme) g.click(f, weak([this](rt::Event& e) { clicForme(e); }));
+  for (auto& f : _arrForme) g.click(f, life().bind([this](rt::Event& e) { clicForme(e); }));
   for (auto& c : _arrElemClick)
-    if (c && c->currentFrame() == 1) g.click(c, weak([this](rt::Event& e) { clicElem(e); }));
+    if (c && c->currentFrame() == 1) g.click(c, life().bind([this](rt::Event& e) { clicElem(e); }));
   armArrows(g);
   for (int i = 0; i < 6; ++i)
     if (_arrObF[i]) _arrObF[i]->setMouseEnabled(false);
@@ -127,7 +128,7 @@ int BabyZorelle_sc1::indexOf(const std::vector<rt::ClipRef>& list, const rt::Eve
 // ------------------------------------------------------------------------- shapes
 
 void BabyZorelle_sc1::tapped(const rt::ClipRef& clip) {
-  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild(scene::rootnames::kCursor)) c->gotoAndStop(1);
   clip->setFilters({});
 }
 
@@ -247,7 +248,7 @@ void BabyZorelle_sc1::finalRotate() {
   auto item = _arrForme[kOb1];
   if (!item) return;
   item->setMouseEnabled(true);
-  gate().click(item, weak([this](rt::Event& e) { clicForme(e); }));
+  gate().click(item, life().bind([this](rt::Event& e) { clicForme(e); }));
 }
 
 void BabyZorelle_sc1::arataSurpriza() {
@@ -279,11 +280,11 @@ void BabyZorelle_sc1::gataOb() {
     rt::trace("[castle] container " + std::string(kContainerNames[tmp]) + " has no content");
     return;
   }
-  gate().click(content, weak([this](rt::Event& e) { clicElemAscunse(e); }));
+  gate().click(content, life().bind([this](rt::Event& e) { clicElemAscunse(e); }));
 }
 
 void BabyZorelle_sc1::clicElemAscunse(rt::Event& e) {
-  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild(scene::rootnames::kCursor)) c->gotoAndStop(1);
   if (auto* node = e.currentObject()) node->setVisible(false);
   auto container = _arrElemClick[tmp];
   auto own = [this](const char* name) {
@@ -373,9 +374,5 @@ scene::HintGoal BabyZorelle_sc1::hintGoal() {
   if (onFrameOne(kChest)) return goalAt(kMiddleView, 495, 230, 0);
   return goalAt(kLeftView, 300, 230, 90);
 }
-
-namespace {
-const bool kRegistered = registerScene<BabyZorelle_sc1>(1);
-}  // namespace
 
 }  // namespace castle

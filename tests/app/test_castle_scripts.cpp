@@ -16,6 +16,7 @@
 #include "runtime/runtime.h"
 #include "runtime/store.h"
 #include "runtime/trace.h"
+#include "tests/support/fake_network.h"
 #include "tests/toolkit/fresh_run.h"
 
 namespace {
@@ -31,8 +32,12 @@ class CastleScripts : public ::testing::Test {
     rt::setTraceEcho(false);
     rt::clearTrace();
     toolkit::VarClass::resetForNewRun();
+    // The promotion server's files come from the fake network (down): no script looks a name
+    // up or waits on a real connection.
+    rt::Network::setScripted(net);
   }
   ~CastleScripts() override {
+    rt::Network::setScripted(nullptr);
     toolkit::VarClass::resetForNewRun();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -56,6 +61,8 @@ class CastleScripts : public ::testing::Test {
     text << f.rdbuf();
     rt::Result r = h.runScript(text.str());
     EXPECT_TRUE(r.ok) << script << ": " << r.error;
+    // The hub asks for its promotion files on the way: the fake network heard them all.
+    EXPECT_FALSE(net->requests().empty()) << script;
   }
 
   // The screen views sent so far, in order.
@@ -71,6 +78,7 @@ class CastleScripts : public ::testing::Test {
     return v;
   }
 
+  std::shared_ptr<test_support::FakeNetwork> net = std::make_shared<test_support::FakeNetwork>();
   std::string dir;
   rt::Runtime R;
   // While a renderer lives, art is hit where it is drawn, as in the window (`zorelle --headless`
@@ -102,6 +110,7 @@ TEST_F(CastleScripts, SceneTwoAlone) { run("scene2.txt", kAfterScene1); }
 TEST_F(CastleScripts, SceneThreeAlone) { run("scene3.txt", kAfterScene2); }
 TEST_F(CastleScripts, TheHintInSceneTwo) { run("hint2.txt", kAfterScene1); }
 TEST_F(CastleScripts, TheHintInSceneThree) { run("hint3.txt", kAfterScene2); }
+TEST_F(CastleScripts, SceneThreeEnteredAgainStartsAfresh) { run("scene3_again.txt", kAfterScene2); }
 TEST_F(CastleScripts, BackDuringTheAdvertKeepsTheSceneDone) { run("back_during_advert.txt", kAfterScene1); }
 
 }  // namespace

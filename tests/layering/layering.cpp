@@ -166,4 +166,115 @@ std::vector<std::string> check(const std::string& root, const Table& table) {
   return problems;
 }
 
+namespace {
+
+struct Arrow {
+  std::string to, where;  // the included unit; "file:line" of the include
+};
+struct Units {
+  std::map<std::string, std::vector<Arrow>> arrows;  // unit -> the units it includes
+  std::set<std::string> drivers;
+};
+
+std::string unitOf(const std::string& fileName) {
+  std::string stem = fileName.substr(0, fileName.rfind('.'));
+  const std::string detail = "_detail";
+  if (stem.size() > detail.size() && stem.compare(stem.size() - detail.size(), detail.size(), detail) == 0)
+    stem.resize(stem.size() - detail.size());
+  return stem;
+}
+
+Units readUnits(const std::string& root, const std::string& folder) {
+  Units units;
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(fs::path(root) / folder, ec); it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file(ec) && isSource(it->path())) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  const std::string prefix = folder + "/";
+  for (auto& f : files) {
+    const std::string unit = unitOf(f.filename().string());
+    units.arrows[unit];
+    std::ifstream in(f);
+    int lineNo = 0;
+    for (std::string line; std::getline(in, line);) {
+      ++lineNo;
+      const size_t hash = line.find_first_not_of(" \t");
+      if (hash != std::string::npos && line[hash] == '#' && line.find("include") != std::string::npos &&
+          line.find("<SDL") != std::string::npos)
+        units.drivers.insert(unit);
+      const std::string written = quotedInclude(line);
+      if (!startsWith(written, prefix) || written.find('/', prefix.size()) != std::string::npos) continue;
+      const std::string to = unitOf(written.substr(prefix.size()));
+      if (to == unit) continue;
+      units.arrows[unit].push_back({to, prefix + f.filename().string() + ":" + std::to_string(lineNo)});
+    }
+  }
+  return units;
+}
+
+// The shortest chain of arrows from `from` to `to` (empty when there is none).
+std::vector<const Arrow*> chain(const Units& units, const std::string& from, const std::string& to) {
+  std::map<std::string, const Arrow*> via;  // unit -> the arrow it was first reached by
+  std::map<std::string, std::string> back;
+  std::vector<std::string> todo = {from};
+  for (size_t i = 0; i < todo.size(); ++i) {
+    auto it = units.arrows.find(todo[i]);
+    if (it == units.arrows.end()) continue;
+    for (const Arrow& a : it->second) {
+      if (via.count(a.to)) continue;
+      via[a.to] = &a;
+      back[a.to] = todo[i];
+      if (a.to == to) {
+        std::vector<const Arrow*> out;
+        for (std::string p = to;; p = back[p]) {
+          out.insert(out.begin(), via[p]);
+          if (back[p] == from) break;
+        }
+        return out;
+      }
+      todo.push_back(a.to);
+    }
+  }
+  return {};
+}
+
+std::string describe(const std::string& from, const std::vector<const Arrow*>& arrows) {
+  std::string units = from, places;
+  for (const Arrow* a : arrows) {
+    units += " -> " + a->to;
+    places += (places.empty() ? "" : ", ") + a->where;
+  }
+  return units + ": " + places;
+}
+
+}  // namespace
+
+std::vector<std::string> includeLoops(const std::string& root, const std::string& folder) {
+  const Units units = readUnits(root, folder);
+  std::vector<std::string> loops;
+  std::set<std::string> inLoop;  // each loop is told once, from its first unit by name
+  for (auto& [unit, arrows] : units.arrows) {
+    if (inLoop.count(unit)) continue;
+    auto loop = chain(units, unit, unit);
+    if (loop.empty()) continue;
+    for (const Arrow* a : loop) inLoop.insert(a->to);
+    loops.push_back(describe(unit, loop));
+  }
+  return loops;
+}
+
+std::vector<std::string> driversReached(const std::string& root, const std::string& folder,
+                                        const std::string& core) {
+  const Units units = readUnits(root, folder);
+  std::vector<std::string> found;
+  for (const std::string& driver : units.drivers) {
+    if (driver == core) continue;
+    auto path = chain(units, core, driver);
+    if (!path.empty()) found.push_back(describe(core, path));
+  }
+  return found;
+}
+
 }  // namespace layering

@@ -36,4 +36,20 @@ inline const std::vector<std::string> kCheckedFolders = {"runtime", "reusables",
 // "path:line: what is wrong" lines, in path order.
 std::vector<std::string> check(const std::string& root, const Table& table);
 
+// Inside one folder of a layer (its files right there, paths relative to `root`): a unit is a
+// header and its source of one name (clock.h and clock.cpp); a private header
+// `<name>_detail.h` belongs to the unit `<name>`. A unit includes another when any of its
+// files does.
+
+// Every include loop between the units of `folder`, one line per loop: the units around it and
+// the file and line of each arrow ("timer -> runtime -> timer: runtime/timer.cpp:5,
+// runtime/runtime.cpp:13").
+std::vector<std::string> includeLoops(const std::string& root, const std::string& folder);
+
+// A driver is a unit whose files include the platform's own headers (<SDL...>). Every driver
+// that unit `core` reaches, directly or through other units, one line each with the chain of
+// arrows ("runtime -> window: runtime/runtime.cpp:16").
+std::vector<std::string> driversReached(const std::string& root, const std::string& folder,
+                                        const std::string& core);
+
 }  // namespace layering

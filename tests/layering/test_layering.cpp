@@ -93,6 +93,74 @@ TEST(Layering, TheRuntimeNamesNoGame) {
   EXPECT_TRUE(found.empty()) << joined(found);
 }
 
+// Inside the runtime the units stand in layers too: none includes, through its header or its
+// source, a unit that includes it back; and the runtime's core reaches no driver, so a run
+// without a window or a sound device never links one.
+TEST(Layering, TheRuntimeHasNoIncludeLoopAndItsCoreNoDriver) {
+  auto loops = layering::includeLoops(LAYERING_SOURCE_ROOT, "runtime");
+  EXPECT_TRUE(loops.empty()) << joined(loops);
+  auto drivers = layering::driversReached(LAYERING_SOURCE_ROOT, "runtime", "runtime");
+  EXPECT_TRUE(drivers.empty()) << joined(drivers);
+}
+
+TEST(Layering, AnIncludeLoopOrADriverInTheCoreIsFoundWithItsArrows) {
+  const std::vector<std::pair<std::string, std::string>> clean = {
+      {"runtime/runtime.h", "#pragma once\n"},
+      {"runtime/runtime.cpp", "#include \"runtime/runtime.h\"\n#include \"runtime/timer.h\"\n"},
+      {"runtime/timer.h", "#pragma once\n"},
+      {"runtime/timer.cpp", "#include \"runtime/timer.h\"\n"},
+      // A private header belongs to its unit: render and render_detail are one.
+      {"runtime/render.h", "#pragma once\n"},
+      {"runtime/render_detail.h", "#include \"runtime/render.h\"\n"},
+      {"runtime/render.cpp", "#include \"runtime/render_detail.h\"\n"},
+      {"runtime/window.h", "#include \"runtime/runtime.h\"\n"},
+      {"runtime/window.cpp", "#include \"runtime/window.h\"\n#include <SDL2/SDL.h>\n"},
+  };
+  {
+    Tree tree(clean);
+    EXPECT_TRUE(layering::includeLoops(tree.root.string(), "runtime").empty());
+    EXPECT_TRUE(layering::driversReached(tree.root.string(), "runtime", "runtime").empty());
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> changed;
+    std::vector<std::string> loops, drivers;
+  };
+  const std::vector<Case> cases = {
+      {"a unit's source reaching back to its owner",
+       {{"runtime/timer.cpp", "#include \"runtime/timer.h\"\n\n#include \"runtime/runtime.h\"\n"}},
+       {"runtime -> timer -> runtime: runtime/runtime.cpp:2, runtime/timer.cpp:3"}, {}},
+      {"a loop through three units",
+       {{"runtime/timer.cpp", "#include \"runtime/timer.h\"\n#include \"runtime/render.h\"\n"},
+        {"runtime/render.cpp", "#include \"runtime/render_detail.h\"\n#include \"runtime/runtime.h\"\n"}},
+       {"render -> runtime -> timer -> render: runtime/render.cpp:2, runtime/runtime.cpp:2, runtime/timer.cpp:2"},
+       {}},
+      {"a private header counts for its unit",
+       {{"runtime/render_detail.h", "#include \"runtime/render.h\"\n#include \"runtime/timer.h\"\n"},
+        {"runtime/timer.cpp", "#include \"runtime/timer.h\"\n#include \"runtime/render_detail.h\"\n"}},
+       {"render -> timer -> render: runtime/render_detail.h:2, runtime/timer.cpp:2"}, {}},
+      {"the core including a driver",
+       {{"runtime/runtime.cpp",
+         "#include \"runtime/runtime.h\"\n#include \"runtime/timer.h\"\n#include \"runtime/window.h\"\n"}},
+       {"runtime -> window -> runtime: runtime/runtime.cpp:3, runtime/window.h:1"},
+       {"runtime -> window: runtime/runtime.cpp:3"}},
+      {"a driver reached through another unit",
+       {{"runtime/timer.cpp", "#include \"runtime/window.h\"\n"}},
+       {"runtime -> timer -> window -> runtime: runtime/runtime.cpp:2, runtime/timer.cpp:1, runtime/window.h:1"},
+       {"runtime -> timer -> window: runtime/runtime.cpp:2, runtime/timer.cpp:1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto files = clean;
+    for (auto& [file, text] : c.changed)
+      for (auto& [path, old] : files)
+        if (path == file) old = text;
+    Tree tree(files);
+    EXPECT_EQ(layering::includeLoops(tree.root.string(), "runtime"), c.loops);
+    EXPECT_EQ(layering::driversReached(tree.root.string(), "runtime", "runtime"), c.drivers);
+  }
+}
+
 TEST(Layering, ArrowsInsideTheTablePass) {
   Tree tree(kClean);
   auto problems = layering::check(tree.root.string(), realTable());

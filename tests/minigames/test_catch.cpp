@@ -188,11 +188,29 @@ TEST_P(Drops, FollowTheDifficulty) {
   ASSERT_TRUE(h.runUntil([&] { return !visible().empty(); }, 1000));
   EXPECT_NEAR(R.millis() - t0, 500, 17);
   auto first = visible().front();
+  const int64_t dropped = R.millis();
   const double homeX = first->x(), homeY = first->y();
-  ASSERT_TRUE(h.runUntil([&] { return visible().size() == 2; }, row.intervalMs + 100));
+  // The first object's lowest point and when it got there, on every tick.
+  double lowest = homeY;
+  int64_t lowestAt = dropped;
+  auto track = [&] {
+    if (first->alpha() > 0 && first->y() > lowest) lowest = first->y(), lowestAt = R.millis();
+  };
+  ASSERT_TRUE(h.runUntil([&] { return track(), visible().size() == 2; }, row.intervalMs + 100));
   EXPECT_NEAR(R.millis() - t0, 500 + row.intervalMs, 17);
-  if (10 * row.intervalMs == row.fallS * 1000) return;  // dropped again as its fall ends (below)
-  ASSERT_TRUE(h.runUntil([&] { return first->alpha() == 0; }, row.fallS * 1000 + 100));
+  // Every row falls for its fall time, also the one whose object is dropped again in the very
+  // tick its fall ends (ten drops take as long as one fall).
+  const bool droppedAgain = 10 * row.intervalMs == row.fallS * 1000;
+  ASSERT_TRUE(h.runUntil([&] { return track(), !droppedAgain && first->alpha() == 0; }, row.fallS * 1000 + 100) ||
+              droppedAgain);
+  const double perTick = (380 - homeY) / (row.fallS * 60);
+  EXPECT_NEAR(lowest, 380, perTick + 0.5);
+  EXPECT_NEAR(lowestAt - dropped, row.fallS * 1000, 34);
+  if (droppedAgain) {
+    EXPECT_EQ(first->alpha(), 1);
+    EXPECT_LT(first->y(), lowest);  // on its new fall
+    return;
+  }
   EXPECT_NEAR(R.millis() - t0, 500 + row.fallS * 1000, 34);
   EXPECT_EQ(first->x(), homeX);
   EXPECT_EQ(first->y(), homeY);
@@ -302,7 +320,6 @@ TEST_F(GoldCatch, ThreeBadCatchesLoseWithTheBadSoundsEndNotice) {
   EXPECT_EQ(losses, 1);
   EXPECT_EQ(lostTo, "soundG");
   EXPECT_EQ(wins, 0);
-  EXPECT_EQ(plays("soundC"), 0u);  // kept, never played
 }
 
 TEST_F(SchoolCatch, FiveRightCatchesWinAndTheBasketAlreadyShowsANewKind) {

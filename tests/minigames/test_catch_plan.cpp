@@ -1,14 +1,16 @@
-// Writes the catch games' harness scripts (tests/minigames/catch_*_win.txt). It plays each game
-// as a player would, holding the arrow keys to steer the carrier under the lowest wanted object
-// and away from unwanted ones, and records the keys it held, tick by tick, as script lines. The
-// run is the same on every machine (virtual clock, seeded random source), so the script replays
-// it exactly. Disabled: run it to remake the scripts after a change of the games or their boards:
-//   build/tests/zorelle_tests --gtest_also_run_disabled_tests --gtest_filter='CatchPlan*'
+// The catch games' harness scripts (tests/minigames/catch_*_win.txt) are plans played: each
+// game played as a player would, holding the arrow keys to steer the carrier under the lowest
+// wanted object and away from unwanted ones, the keys held recorded tick by tick as script
+// lines. The run is the same on every machine (virtual clock, seeded random source), so the
+// script replays it exactly. The test plays the plan again and compares the script it writes
+// down with the checked-in one; after a change of the games or their boards, remake them with
+//   ZORELLE_REMAKE_SCRIPTS=1 build/tests/tests_minigames --gtest_filter='CatchPlan*'
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "tests/minigames/board_fixture.h"
+#include "tests/minigames/checked_in.h"
 
 using namespace minigames_test;
 
@@ -75,7 +77,7 @@ class CatchPlan : public test_support::FreshRun {
     return best->x();
   }
 
-  void write(const Plan& p) {
+  void compare(const Plan& p) {
     rt::Harness h;
     std::ostringstream s;
     s << "# " << p.heading << "\n"
@@ -117,18 +119,18 @@ class CatchPlan : public test_support::FreshRun {
     s << "arrows none\n"
       << "expect shown root.hostResult\n"
       << "expect text root.hostResult.txtResult \"You did it!\"\n";
-    std::ofstream(std::string(ZORELLE_TEST_DIR "/minigames/") + p.file) << s.str();
+    test_support::compareWithCheckedIn(std::string(ZORELLE_TEST_DIR "/minigames/") + p.file, s.str());
   }
 };
 
-TEST_F(CatchPlan, DISABLED_WriteTheGoldScript) {
-  write({"board_catch_gold", "vagon", "catch_gold_win.txt",
+TEST_F(CatchPlan, TheGoldScriptIsThePlanPlayed) {
+  compare({"board_catch_gold", "vagon", "catch_gold_win.txt",
          "The gold cart at the normal level: ten treasures caught, fewer than three bad things.", 1,
          false});
 }
 
-TEST_F(CatchPlan, DISABLED_WriteTheSchoolScript) {
-  write({"board_catch_school", "cos", "catch_school_win.txt",
+TEST_F(CatchPlan, TheSchoolScriptIsThePlanPlayed) {
+  compare({"board_catch_school", "cos", "catch_school_win.txt",
          "The school basket at the normal level: five catches of what the basket shows.", 1, true});
 }
 

@@ -1,5 +1,6 @@
 // The hide game: the holes of each difficulty, the steps of a turn, what is asked, the digs and
 // the close at any moment.
+#include <functional>
 #include <map>
 #include <set>
 
@@ -51,6 +52,19 @@ class Hide : public BoardTest {
     ASSERT_TRUE(h.waitEvent(gr(i), "gataSapat", 1000));
   }
   void digRight() { dig(holeOf(untilAsked())); }
+  // Shovels drawn on the board: visible pictures of a shovel, at any depth.
+  int shovelsShown() const {
+    int n = 0;
+    std::function<void(const rt::NodeRef&)> walk = [&](const rt::NodeRef& node) {
+      if (!node->visible() || node->alpha() == 0) return;
+      if (auto art = std::dynamic_pointer_cast<rt::Art>(node))
+        n += art->file().find("shovel") != std::string::npos;
+      if (auto c = std::dynamic_pointer_cast<rt::Container>(node))
+        for (auto& child : c->children()) walk(child);
+    };
+    walk(at<rt::DisplayObject>("root.hideMc"));
+    return n;
+  }
 
   std::unique_ptr<hideGame> game;
   Calls win;
@@ -143,6 +157,11 @@ TEST_F(Hide, TheDugObjectShowsWhenTheHoleIsDugAndARightDigMarksTheSeries) {
   EXPECT_EQ(h.x("root.hideMc.sapa"), 500);  // parked
   EXPECT_EQ(frame(gr(hole)), 3);
   EXPECT_FALSE(h.visible(ob(hole)).value());  // not before the digging clip's end
+  // While the hole is dug one shovel shows: the parked one.
+  for (int f = 1; f < 22; f = frame(gr(hole) + ".dig")) {
+    EXPECT_EQ(shovelsShown(), 1) << "digging frame " << f;
+    h.ticks(1);
+  }
   ASSERT_TRUE(h.waitEvent(gr(hole), "gataSapat", 1000));
   EXPECT_TRUE(h.visible(ob(hole)).value());
   EXPECT_EQ(frame("root.hideMc.v_0"), 2);

@@ -34,6 +34,9 @@ TEST(PuzzleClock, TextAndLevels) {
       {80, 0, "80:00"},      {80, 500, "80:50"},    {80, 999, "80:99"},  {80, 1000, "79:00"},
       {80, 1250, "79:25"},   {80, 1290, "79:29"},   {80, 69500, "11:50"}, {80, 75500, "05:50"},
       {80, 80000, "00:00"},  {120, 20500, "100:50"}, {120, 21000, "99:00"}, {40, 39990, "01:99"},
+      // Tick times where hundredths worked out in floating point come out one short.
+      {80, 1150, "79:15"},   {80, 1200, "79:20"},   {80, 1650, "79:65"},  {80, 2050, "78:05"},
+      {80, 60150, "20:15"},  {120, 1900, "119:90"},
   };
   for (const Case& c : cases) EXPECT_EQ(clockText(c.seconds, c.ms), c.text) << c.seconds << " s at " << c.ms << " ms";
   struct Level {
@@ -270,6 +273,13 @@ TEST_F(PuzzleDriver, ATimeOutCostsAHundredAndRetriesOnAFreshBoard) {
   struct Case {
     int before, after;
   };
+  // A warning long enough that its six repeats, begun 11 s before the end, outlast the time-out.
+  R.sound().overrideLength("warning", 2000);
+  auto warningsPlaying = [this] {
+    int n = 0;
+    for (auto& ch : R.sound().playingChannels()) n += ch->soundClass() == "warning";
+    return n;
+  };
   for (Case c : {Case{350, 250}, Case{101, 1}, Case{100, 0}, Case{0, 0}}) {
     SCOPED_TRACE(c.before);
     // Each case in a scope of its own, cancelled at its end, as an episode's unload would.
@@ -316,10 +326,13 @@ TEST_F(PuzzleDriver, ATimeOutCostsAHundredAndRetriesOnAFreshBoard) {
     EXPECT_EQ(oldBar->filters(), std::vector<rt::Filter>{toolkit::VarClass::GLOWS.glowsGresit});  // the glows stay
     EXPECT_EQ(plays("bad_sound"), 1u);
     EXPECT_TRUE(rec->stops.empty());  // the warning plays out its repeats
+    EXPECT_EQ(warningsPlaying(), 1);
     EXPECT_EQ(replayCalls, 0);
     R.random().script({0.9});  // the retry draws its shape again
     R.run(static_cast<int>(kFailMs * 60 / 1000) + 1);
     EXPECT_EQ(replayCalls, 1);
+    EXPECT_EQ(warningsPlaying(), 1);  // the retry does not stop it either
+    EXPECT_TRUE(rec->stops.empty());
     EXPECT_EQ(frames, (std::vector<int>{8, 9, 10}));
     // The retry's board is made of fresh clips; the score text is the same one.
     ASSERT_EQ(drivers.size(), 2u);

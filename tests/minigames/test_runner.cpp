@@ -150,12 +150,18 @@ TEST_F(Runner, TwoPassesCloseTogetherMarkTwoPlaces) {
   stone->setY(-1000);
   untilOver(bee);
   EXPECT_EQ(star(0), 1);
-  // The stone's crossing next, jumped while the bee's pass still sounds.
+  const int64_t firstPass = R.millis();
+  // The stone's crossing next, jumped while the bee's pass still sounds: Dorbo waits a little
+  // ahead of the stone on its way.
   stone->setY(134);
   bee->setY(-1000);
-  dorbo->setX(650);
+  dorbo->setX(stone->x() - 120);
   dorbo->gotoAndStop(2);
-  untilOver(stone);
+  untilOver(stone, 2000);
+  EXPECT_LT(R.millis() - firstPass, 3000);
+  int passesSounding = 0;
+  for (auto& c : R.sound().playingChannels()) passesSounding += c->soundClass() == "run_pass";
+  EXPECT_EQ(passesSounding, 2);  // the two passes overlap
   EXPECT_EQ(plays("run_pass"), 2u);
   EXPECT_EQ(star(1), 1);  // the second pass claimed the next place
   h.advanceMs(3100);

@@ -1,14 +1,16 @@
-// Writes the runner's harness script (tests/minigames/runner_win.txt). It plays as a player
+// The runner's harness script (tests/minigames/runner_win.txt) is a plan played as a player
 // would: the pointer rests above the line where Dorbo should run, a tap there jumps just before a
 // stone reaches him, and a press below the line ducks while a bee goes by. The script records
 // those pointer moves, tick by tick; the run is the same on every machine (virtual clock, seeded
-// random source), so the script replays it exactly. Disabled: run it to remake the script after a
-// change of the game or its board:
-//   build/tests/tests_minigames --gtest_also_run_disabled_tests --gtest_filter='RunnerPlan*'
+// random source), so the script replays it exactly. The test plays the plan again and compares
+// the script it writes down with the checked-in one; after a change of the game or its board,
+// remake it with
+//   ZORELLE_REMAKE_SCRIPTS=1 build/tests/tests_minigames --gtest_filter='RunnerPlan*'
 #include <fstream>
 #include <sstream>
 
 #include "tests/minigames/board_fixture.h"
+#include "tests/minigames/checked_in.h"
 
 using namespace minigames_test;
 
@@ -19,7 +21,7 @@ class RunnerPlan : public test_support::FreshRun {
   RunnerPlan() : FreshRun("plan") {}
 };
 
-TEST_F(RunnerPlan, DISABLED_WriteTheScript) {
+TEST_F(RunnerPlan, TheScriptIsThePlanPlayed) {
   constexpr double kX = 640, kUp = 200, kDown = 300;  // stage: the line is at y 240
   rt::Harness h;
   std::ostringstream s;
@@ -78,7 +80,7 @@ TEST_F(RunnerPlan, DISABLED_WriteTheScript) {
     << "expect text root.hostResult.txtResult \"You did it!\"\n"
     << "expect frame root.runMc 2\n"
     << "expect frame root.runMc.v_4 2\n";
-  std::ofstream(ZORELLE_TEST_DIR "/minigames/runner_win.txt") << s.str();
+  test_support::compareWithCheckedIn(ZORELLE_TEST_DIR "/minigames/runner_win.txt", s.str());
 }
 
 }  // namespace

@@ -154,6 +154,65 @@ TEST_F(PuzzlePlay, OnFourByFourADropOnATwinsSocketHandsTheOccupantToThePointer) 
   EXPECT_FALSE(e->checkPuzzleUnpuzzled());
 }
 
+// The highlight follows the pointer; the drop probes from the piece's centre plus half its size
+// (then +50 on row 2), as a stage point: just above a tall piece's socket the pointer lights the
+// socket above while the piece goes into its own.
+TEST_F(PuzzlePlay, TheHighlightAndTheProbeNameDifferentSocketsAtARowsEdge) {
+  auto e = board(3);
+  record(*e);
+  spreadAll();
+  auto p = e->piece(3, 2);
+  auto layer = container->findAs<rt::Container>("puzzle_pieces");
+  layer->setChildIndex(p, layer->numChildren() - 1);
+  const rt::Rect own = e->socket(3, 2)->getBounds(nullptr), above = e->socket(3, 1)->getBounds(nullptr);
+  const rt::Point at{own.x + own.w / 2, own.y - 0.5};
+  const rt::Point probe{at.x - kBoardX + p->width() / 2 + 50, at.y - kBoardY + p->height() / 2};
+  ASSERT_TRUE(above.contains(at.x, at.y));
+  ASSERT_FALSE(own.contains(at.x, at.y));
+  ASSERT_TRUE(own.contains(probe.x, probe.y));
+  const rt::Point from = onStage(*p);
+  press(from);
+  for (int k = 1; k <= 4; ++k) move({from.x + (at.x - from.x) * k / 4, from.y + (at.y - from.y) * k / 4});
+  EXPECT_EQ(e->lastHilitedSocket, e->socket(3, 1));
+  release(at);
+  EXPECT_EQ(take(), kSnapDrop);
+  EXPECT_EQ(e->socket(3, 2)->pieceMC, p);
+  EXPECT_TRUE(atHome(*e, *p, 3, 2));
+}
+
+// While a handed-over occupant follows the pointer, a tap on another piece ends the drag and
+// runs the release handling for the piece pressed, not the dragged one (on 4 x 4).
+TEST_F(PuzzlePlay, APressOnAnotherPieceDuringAnOccupantsDragReleasesForThePressedOne) {
+  auto e = board(4);
+  record(*e);
+  spreadAll();
+  auto twin = e->piece(2, 2), owner = e->piece(3, 3);
+  auto layer = container->findAs<rt::Container>("puzzle_pieces");
+  layer->setChildIndex(twin, layer->numChildren() - 1);
+  drop(*twin, cellCentre(*e, 3, 3));
+  layer->setChildIndex(owner, layer->numChildren() - 1);
+  drop(*owner, cellCentre(*e, 3, 3));
+  ASSERT_EQ(R.input().dragged(), twin);
+  take();
+  move(onStage(600, 300));  // the twin beside the board
+  // A piece lying on its own cell, pressed with no move before (a tap elsewhere).
+  auto other = e->piece(1, 4);
+  other->setPosition(cellCentre(*e, 1, 4).x - kBoardX, cellCentre(*e, 1, 4).y - kBoardY);
+  layer->setChildIndex(other, layer->numChildren() - 1);
+  press(cellCentre(*e, 1, 4));
+  EXPECT_EQ(take(), (std::vector<std::string>{Engine::RESUME_ACTIVITY, Engine::PIECE_SNAP_TO_SOCKET}));
+  EXPECT_EQ(e->socket(1, 4)->pieceMC, other);
+  EXPECT_FALSE(R.input().dragged());
+  EXPECT_FALSE(e->pieceDragging);
+  EXPECT_EQ(onStage(*twin).x, cellCentre(*e, 1, 4).x);  // put down under the press, on top
+  EXPECT_EQ(onStage(*twin).y, cellCentre(*e, 1, 4).y);
+  EXPECT_EQ(e->socket(3, 3)->pieceMC, owner);
+  // The release over it handles the twin, which is no piece of that socket.
+  release(cellCentre(*e, 1, 4));
+  EXPECT_EQ(take(), (std::vector<std::string>{Engine::RESUME_ACTIVITY}));
+  EXPECT_EQ(e->socket(1, 4)->pieceMC, other);
+}
+
 TEST_F(PuzzlePlay, AProbeInAnUpperSocketsTabBoxIsRefusedForTheWholeColumn) {
   auto e = board(3);
   record(*e);
@@ -194,6 +253,59 @@ TEST_F(PuzzlePlay, ADropBesideTheBoardStaysWhereItFell) {
   move({5, 2});
   EXPECT_DOUBLE_EQ(p->x(), 5 - kBoardX);
   EXPECT_DOUBLE_EQ(p->y(), 0);
+}
+
+// A piece let go where its centre lies off the stage would be out of every press's reach: it
+// is put down with its centre on the nearest point of the stage instead.
+TEST_F(PuzzlePlay, APieceLetGoOffTheStageIsPutDownAtTheNearestPointOnIt) {
+  struct Row {
+    rt::Point to, put;
+  };
+  const Row rows[] = {
+      {{400, 700}, {400, 480}},  // below
+      {{-60, 300}, {0, 300}},    // left
+      {{900, 820}, {800, 480}},  // beyond the corner
+      {{700, 420}, {700, 420}},  // on the stage: where it fell
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.to.x << ", " << r.to.y);
+    auto e = board(3);
+    record(*e);
+    spreadAll();
+    auto p = topLoosePiece(*e);
+    drop(*p, r.to);
+    EXPECT_EQ(take(), (std::vector<std::string>{Engine::PAUSE_ACTIVITY, Engine::RESUME_ACTIVITY}));
+    EXPECT_DOUBLE_EQ(onStage(*p).x, r.put.x);
+    EXPECT_DOUBLE_EQ(onStage(*p).y, r.put.y);
+    // A press there takes it again.
+    press(onStage(*p));
+    EXPECT_EQ(take(), (std::vector<std::string>{Engine::PAUSE_ACTIVITY}));
+    release(onStage(*p));
+    e.reset();
+    container->removeAllChildren();
+    events.clear();
+  }
+}
+
+// A release beyond the drag rectangle is not over the piece, which stays at the rectangle's
+// edge: it reaches no piece, and the drag goes on until the next press.
+TEST_F(PuzzlePlay, AReleaseBeyondTheDragRectangleReachesNoPiece) {
+  auto e = board(3);
+  record(*e);
+  spreadAll();
+  auto p = topLoosePiece(*e);
+  press(onStage(*p));
+  move({400, 1200});
+  EXPECT_DOUBLE_EQ(p->y(), 800);  // held at the rectangle's bottom edge
+  release({400, 1200});
+  EXPECT_EQ(take(), (std::vector<std::string>{Engine::PAUSE_ACTIVITY}));
+  move({300, 300});
+  EXPECT_DOUBLE_EQ(onStage(*p).x, 300);  // still dragged
+  EXPECT_DOUBLE_EQ(onStage(*p).y, 300);
+  press({300, 300});
+  EXPECT_EQ(take(), (std::vector<std::string>{Engine::RESUME_ACTIVITY}));
+  move({200, 200});
+  EXPECT_DOUBLE_EQ(onStage(*p).x, 300);  // put down by that press
 }
 
 TEST_F(PuzzlePlay, AReleaseOverAStillPieceTriesToSnapIt) {
@@ -285,13 +397,28 @@ TEST_F(PuzzlePlay, NothingOfAnEngineThatIsGoneRunsOnItsBoard) {
   move(onStage(200, 200));  // the highlight now follows the pointer
   ASSERT_TRUE(R.stage().hasListener(rt::ev::kPointerMove));
   auto p = e->piece(1, 1);
+  const double T = e->taleSize;
   e.reset();
   EXPECT_FALSE(R.stage().hasListener(rt::ev::kPointerMove));
   EXPECT_FALSE(p->getChildByName("taleImage")->hasListener(rt::ev::kPointerDown));
   spreadAll();
   EXPECT_FALSE(container->hasListener(rt::ev::kRollOver));
+  // A press on the piece takes nothing up, a move carries nothing, and a release on the
+  // piece's own cell snaps nothing: the piece stays as the engine left it.
+  const double x = p->x(), y = p->y();
+  const auto filters = p->filters().size();
+  const rt::Point cell = onStage(T / 2, T / 2);
   press(onStage(*p));
-  release(onStage(*p));
+  move(cell);
+  EXPECT_DOUBLE_EQ(p->x(), x);
+  EXPECT_DOUBLE_EQ(p->y(), y);
+  p->setPosition(cell.x - kBoardX, cell.y - kBoardY);  // as if it had been carried there
+  auto layer = p->parent();
+  layer->setChildIndex(p, layer->numChildren() - 1);
+  release(cell);
+  EXPECT_EQ(layer->getChildIndex(p.get()), layer->numChildren() - 1);  // a snap sends it to the bottom
+  EXPECT_EQ(p->filters().size(), filters);
+  EXPECT_TRUE(rt::traceLines().empty()) << rt::traceLines().front();
 }
 
 }  // namespace

@@ -316,9 +316,13 @@ TEST_F(StoreTest, DamagedFilesTable) {
          fs::create_symlink("victim", file("level.json.tmp-XyZ789"));
          put("level.json.tmp-notours", "x");  // not a name this store makes
          put("other.json.tmp-a1B2c3", "x");  // another store's
+         put("level.json.bak.tmp-d4E5f6", "{\"level1\": 4");  // the backup's own temporary
+         put("level.json.bak.tmp-notours", "x");
+         put("other.json.bak.tmp-d4E5f6", "x");
        },
        {{"level1", 3}}, false,
-       {"level.json", "level.json.bak", "victim", "level.json.tmp-notours", "other.json.tmp-a1B2c3"}},
+       {"level.json", "level.json.bak", "victim", "level.json.tmp-notours", "other.json.tmp-a1B2c3",
+        "level.json.bak.tmp-notours", "other.json.bak.tmp-d4E5f6"}},
   };
   for (const Case& c : cases) {
     for (bool withBackup : {false, true}) {

@@ -8,7 +8,6 @@
 namespace scene_test {
 namespace {
 
-using scene::EpisodeId;
 
 class CountdownTest : public SceneRun {
  protected:
@@ -48,7 +47,7 @@ class CountdownTest : public SceneRun {
 };
 
 TEST_F(CountdownTest, TheClockCountsDownToItsTimeOut) {
-  puzzle(scene::huntClock());
+  puzzle(huntClock());
   store().set("punctaj", 500);
   EXPECT_EQ(shown(), "02:00");
   const std::vector<std::pair<int, std::string>> marks = {{1, "01:59"}, {60, "01:00"}, {61, "00:59"}, {119, "00:01"}};
@@ -72,7 +71,7 @@ TEST_F(CountdownTest, TheClockCountsDownToItsTimeOut) {
 }
 
 TEST_F(CountdownTest, TwoWrongTapsAreForgivenTheThirdRestartsThePuzzle) {
-  puzzle(scene::huntClock());
+  puzzle(huntClock());
   store().set("punctaj", 100);
   clock->wrongTap();
   EXPECT_FALSE(inputOn);
@@ -100,7 +99,7 @@ TEST_F(CountdownTest, TwoWrongTapsAreForgivenTheThirdRestartsThePuzzle) {
 }
 
 TEST_F(CountdownTest, SpotTheDifferencesThirdTapCostsMoreAndStopsTheClockAtOnce) {
-  puzzle(scene::spotTheDifferenceClock());
+  puzzle(spotTheDifferenceClock());
   store().set("punctaj", 300);
   EXPECT_EQ(shown(), "01:00");
   for (int i = 0; i < 2; ++i) {
@@ -127,7 +126,7 @@ TEST_F(CountdownTest, SpotTheDifferencesThirdTapCostsMoreAndStopsTheClockAtOnce)
 }
 
 TEST_F(CountdownTest, ATimeOutKeepsTheLostIconsUntilTheReset) {
-  puzzle(scene::huntClock());
+  puzzle(huntClock());
   store().set("punctaj", 50);
   clock->wrongTap();
   ms(kWrongMs);
@@ -143,7 +142,7 @@ TEST_F(CountdownTest, ATimeOutDuringAWrongTapsSoundResetsTwice) {
   // Kept as designed: both sounds end in a reset, and the hunt pays for its time-out.
   for (int earlier : {2, 0}) {
     SCOPED_TRACE(earlier);
-    puzzle(scene::huntClock());
+    puzzle(huntClock());
     store().set("punctaj", 500);
     resets = 0;
     for (int i = 0; i < earlier; ++i) {
@@ -164,7 +163,7 @@ TEST_F(CountdownTest, ATimeOutDuringAWrongTapsSoundResetsTwice) {
 TEST_F(CountdownTest, AWrongTapWhileAResetIsOnItsWayIsIgnored) {
   // After the time-out the row has no icon left to lose; something that opens the input
   // before the bad sound has ended (a hint's arrow, a chime) must not let a wrong tap in.
-  puzzle(scene::spotTheDifferenceClock());
+  puzzle(spotTheDifferenceClock());
   store().set("punctaj", 500);
   seconds(60);
   ASSERT_EQ(clock->_nrVieti, 3);
@@ -182,7 +181,7 @@ TEST_F(CountdownTest, AWrongTapWhileAResetIsOnItsWayIsIgnored) {
 }
 
 TEST_F(CountdownTest, OnceSolvedNoSoundEndResetsOrRestartsTheClock) {
-  puzzle(scene::spotTheDifferenceClock());
+  puzzle(spotTheDifferenceClock());
   store().set("punctaj", 500);
   for (int i = 0; i < 3; ++i) {
     clock->wrongTap();
@@ -201,17 +200,36 @@ TEST_F(CountdownTest, OnceSolvedNoSoundEndResetsOrRestartsTheClock) {
   EXPECT_FALSE(clock->running());
 }
 
-TEST_F(CountdownTest, ALeftScenesLateWrongTapSoundOpensNothing) {
-  puzzle(scene::huntClock());
-  seconds(5);
-  clock->wrongTap();
-  owner->handOver();
-  clock->stopForGood();
-  ms(kWrongMs);
-  EXPECT_FALSE(inputOn);
-  clock->restart();
-  EXPECT_EQ(shown(), "01:55");
-  EXPECT_FALSE(clock->running());
+// Once its scene has handed over, the clock is the left scene's: the late end of a wrong tap's
+// sound opens no input and resets nothing, and a tick of its timer shows and takes nothing.
+TEST_F(CountdownTest, ALeftScenesLateWrongTapSoundOrClockTickChangesNothing) {
+  struct Case {
+    const char* what;
+    int taps;  // wrong taps before the hand-over; the third one's sound ends in a reset
+  };
+  for (const Case& c : {Case{"a first tap's sound", 1}, Case{"a third tap's sound", 3}}) {
+    SCOPED_TRACE(c.what);
+    puzzle(huntClock());
+    resets = 0;
+    seconds(5);
+    for (int i = 0; i < c.taps; ++i) {
+      clock->wrongTap();
+      if (i + 1 < c.taps) ms(kWrongMs);
+    }
+    inputOn = false;
+    owner->handOver();
+    const std::string before = shown();
+    const int pointsBefore = points();
+    ms(kBadMs);  // the last tap's sound ends after the hand-over
+    seconds(3);  // and the clock's second ticks come
+    EXPECT_FALSE(inputOn);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(points(), pointsBefore);
+    clock->restart();
+    EXPECT_EQ(shown(), before);
+    EXPECT_FALSE(clock->running());
+  }
 }
 
 }  // namespace

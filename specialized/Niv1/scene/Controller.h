@@ -1,18 +1,22 @@
 // What every controller of an episode module shares: a controller is an invisible node
 // attached to the episode root; it sets itself up once, when it joins the stage under the root,
-// finds the editor-placed clips it drives by instance name there, and hands on by attaching the
-// next controller. Earlier controllers are never taken off: they stay attached, handed over.
+// finds the editor-placed clips it drives by instance name there, and hands on with one call
+// naming the next row of its episode's scene table (handOn). Earlier controllers are never
+// taken off: they stay attached, handed over.
 //
 // A handed-over controller can no longer open its input, start or reset its clock or reset its
 // scene, whatever sound, chime, tween or timer of its own ends later: the scene's gate and
 // clock check it. Everything a controller hands out (listeners, timers, sound and tween ends)
-// holds it weakly, so an action of a controller that is gone does nothing.
+// is bound to its life (toolkit::Lifetime): it does nothing once the controller has handed on
+// or is gone, and what it registered is cancelled when it hands on.
 #pragma once
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reusables/AttachedClip.h"
+#include "reusables/Lifetime.h"
 #include "reusables/playOtherSound.h"
 #include "runtime/clip.h"
 #include "runtime/ease.h"
@@ -26,14 +30,34 @@ namespace scene {
 class Controller;
 using ControllerRef = std::shared_ptr<Controller>;
 
-// One episode as the machinery sees it: its values and how to make its map and its scenes.
+// One row of an episode's scene table: the map, a scene or a close-up, the root frame label
+// its controller stands on, how to make the controller, and what it is.
+struct SceneRow {
+  SceneId id;
+  std::string label;
+  std::function<ControllerRef()> make;
+  std::string comment;
+};
+
+// One episode as the machinery sees it: its values and its scene table.
 struct Episode {
   const EpisodeValues& values;
-  std::function<ControllerRef()> makeMap;
-  std::function<ControllerRef(int scene)> makeScene;
+  std::vector<SceneRow> rows;
   // The boot's picture preload, run before the store defaults; calls its argument when done.
   // Empty: nothing to load.
   std::function<void(std::function<void()>)> preload;
+
+  // The row of `id`; null when the table has none.
+  const SceneRow* row(const SceneId& id) const;
+};
+
+// How a hand-on goes besides the common steps: a label the root passes through before the
+// row's own (a retry that rebuilds its frame), and the caller's set-up step, run once the root
+// stands on the row's label and before the new controller is attached (pictures into holders,
+// mouths, first-entry flags, the screen view).
+struct Route {
+  std::string through;
+  std::function<void()> setUp;
 };
 
 class Controller : public toolkit::AttachedClip {
@@ -47,10 +71,24 @@ class Controller : public toolkit::AttachedClip {
 
   // Adds `next` to the root (its set-up runs inside this call when the root is on the stage).
   static void attach(const rt::ClipRef& root, const ControllerRef& next);
-  // Hands this controller over, then attaches `next` to its root.
-  void handOn(const ControllerRef& next);
+  // Moves `root` to the row of `id` and attaches a new controller of that row: through
+  // `how.through` first if given, onto the row's label, then `how.setUp`, then the controller.
+  // Returns the new controller (null when the episode has no such row).
+  static ControllerRef enter(const Episode& episode, const rt::ClipRef& root, const SceneId& id,
+                             const Route& how = {});
+  // Hands this controller over and enters the row of `id` of its episode on its root. Going
+  // back to the map is the same call with the map's id.
+  ControllerRef handOn(const SceneId& id, const Route& how = {});
+  // Only moves the root to the row's label (a leave animation that plays there before the
+  // hand-on).
+  void standOn(const SceneId& id);
+
+  // The episode this controller belongs to (null for a controller made outside a table).
+  const Episode* episode() const { return episode_; }
 
  protected:
+  explicit Controller(const Episode* episode = nullptr) : episode_(episode) {}
+
   // Runs once, when the controller has joined the stage under the episode root.
   virtual void addStage() = 0;
   void onAttached() override { addStage(); }
@@ -59,15 +97,11 @@ class Controller : public toolkit::AttachedClip {
     return rootChildAs<rt::TextField>(path);
   }
 
-  // `f` bound to this controller through a weak reference: it does nothing once the
-  // controller is gone. Works for handlers with and without an event.
-  template <class F>
-  auto weak(F f) {
-    std::weak_ptr<rt::DisplayObject> w = weak_from_this();
-    return [w, f = std::move(f)](auto&&... args) {
-      if (auto keep = w.lock()) f(std::forward<decltype(args)>(args)...);
-    };
-  }
+  // This controller's life (the toolkit's lifetime kit): `life().bind(f)` does nothing once
+  // the controller has handed on or is gone, and what it registered through the helpers below
+  // is cancelled then.
+  toolkit::Lifetime& life() { return life_; }
+  const toolkit::Lifetime& life() const { return life_; }
 
   // Listens once for `type` on `node` (raised there or bubbling up to it): the listener goes
   // before `then` runs. Waiting again for the same node, type and tag replaces the wait.
@@ -79,7 +113,8 @@ class Controller : public toolkit::AttachedClip {
   // A one-shot timer.
   rt::TimerRef later(double ms, std::function<void()> then);
   // A library sound played once at the volume of the moment; `then` when it has ended (also
-  // when it plays silently). The channel is kept as the last effect's.
+  // when it plays silently; a sound the library lacks ends on the next tick). The channel is
+  // kept as the last effect's.
   rt::ChannelRef effect(const std::string& soundClass, std::function<void()> then = {});
   // A voice line on a mouth clip; `then` when it has ended.
   std::shared_ptr<toolkit::playOtherSound> say(const std::string& soundClass, rt::ClipRef mouth,
@@ -99,6 +134,8 @@ class Controller : public toolkit::AttachedClip {
 
  private:
   friend class Countdown;
+  const Episode* episode_ = nullptr;
+  toolkit::Lifetime life_{this};
   bool handedOver_ = false;
   int attempt_ = 0;
 };

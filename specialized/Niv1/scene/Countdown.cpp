@@ -42,7 +42,7 @@ void Countdown::start() {
   if (!myTimer) {
     myTimer = rt::Timer::make(1000, 0);
     myTimer->addListener(rt::ev::kTimer, rt::ListenerKey(this, "clock"),
-                         owner_.weak([this](rt::Event&) { verificaTimp(); }));
+                         owner_.life().bind([this](rt::Event&) { verificaTimp(); }));
   }
   myTimer->start();
 }
@@ -63,6 +63,11 @@ void Countdown::stopForGood() {
 }
 
 void Countdown::verificaTimp() {
+  // The clock of a scene that has handed over shows and takes nothing more.
+  if (stopped()) {
+    if (myTimer) myTimer->stop();
+    return;
+  }
   --_sec;
   if (_sec == 0) {
     if (_min > 0) {

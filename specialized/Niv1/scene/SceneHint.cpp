@@ -5,6 +5,7 @@
 #include "runtime/services.h"
 #include "runtime/trace.h"
 #include "specialized/Niv1/scene/Scene.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 namespace scene {
 
@@ -18,17 +19,21 @@ rt::VideoService& video() { return rt::services().video(); }
 }  // namespace
 
 void Scene::startHintPolling() {
-  rt::R().onEnterFrame(rt::ListenerKey(this, "hintPoll"), weak([this] { verifHintVideo(); }));
+  life().everyFrame("hintPoll", [this] { verifHintVideo(); });
 }
 
-bool Scene::hintPolling() const { return rt::R().hasEnterFrame(rt::ListenerKey(this, "hintPoll")); }
+bool Scene::hintPolling() const { return rt::R().hasEnterFrame(life().key("hintPoll")); }
 
 void Scene::verifHintVideo() {
   if (!video().isReady()) return;
-  rt::R().offEnterFrame(rt::ListenerKey(this, "hintPoll"));
-  if (auto b = rootChild("btHint")) b->setVisible(true);
-  if (_firstHint) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
+  life().stopFrame("hintPoll");
+  if (auto b = rootChild(rootnames::kHintButton)) b->setVisible(true);
+  // The pointer shows once per controller: whatever restarts the polling, no second pointer
+  // timer starts while one is pending.
+  if (_firstHint && !pointerPending()) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
 }
+
+bool Scene::pointerPending() const { return _timpAparitie && _timpAparitie->running(); }
 
 void Scene::arataBulaHint() {
   if (values_.pointerWaitsForVideo && !video().isReady()) {
@@ -36,7 +41,7 @@ void Scene::arataBulaHint() {
     return;
   }
   _firstHint = false;
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(true);
     p->play();
   }
@@ -45,7 +50,7 @@ void Scene::arataBulaHint() {
 
 void Scene::ascundeBulaHint() {
   _timpAparitie.reset();
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(false);
     p->gotoAndStop(1);
   }
@@ -56,7 +61,7 @@ void Scene::showVideoHint(rt::Event&) {
   pauseForHint();
   disableGame();
   if (_timpAparitie) _timpAparitie->stop();
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(false);
     p->gotoAndStop(1);
   }
@@ -70,9 +75,9 @@ void Scene::showVideoHint(rt::Event&) {
   r->addChild(_mcPop);
   const rt::ListenerKey key(this, "pop");
   if (auto yes = _mcPop->child<rt::Clip>("btYes"))
-    yes->addListener(rt::ev::kClick, key, weak([this](rt::Event& e) { yesShow(e); }));
+    yes->addListener(rt::ev::kClick, key, life().bind([this](rt::Event& e) { yesShow(e); }));
   if (auto no = _mcPop->child<rt::Clip>("btCancel"))
-    no->addListener(rt::ev::kClick, key, weak([this](rt::Event& e) { cancelShow(e); }));
+    no->addListener(rt::ev::kClick, key, life().bind([this](rt::Event& e) { cancelShow(e); }));
 }
 
 void Scene::closePop() {
@@ -86,7 +91,9 @@ void Scene::closePop() {
 void Scene::cancelShow(rt::Event&) {
   closePop();
   enableGame();
-  if (_firstHint) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
+  // The pointer shows once per controller: whatever restarts the polling, no second pointer
+  // timer starts while one is pending.
+  if (_firstHint && !pointerPending()) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
   resumeAfterHint();
 }
 
@@ -94,8 +101,8 @@ void Scene::yesShow(rt::Event&) {
   closePop();
   auto& v = video();
   const rt::ListenerKey key(this, "video");
-  v.addListener(rt::VideoService::kCompleted, key, weak([this](rt::Event&) { onAdCompletedVideo(); }));
-  v.addListener(rt::VideoService::kFailed, key, weak([this](rt::Event&) { onFailLoadVideo(); }));
+  v.addListener(rt::VideoService::kCompleted, key, life().bind([this](rt::Event&) { onAdCompletedVideo(); }));
+  v.addListener(rt::VideoService::kFailed, key, life().bind([this](rt::Event&) { onFailLoadVideo(); }));
   v.show();
 }
 
@@ -116,7 +123,7 @@ void Scene::onAdCompletedVideo() {
 
 void Scene::showHint() {
   disableGame();
-  if (auto b = rootChild("btHint")) b->setVisible(false);
+  if (auto b = rootChild(rootnames::kHintButton)) b->setVisible(false);
   startHintPolling();
   const HintGoal goal = hintGoal();
   if (auto r = room(); r && goal.roomX) r->setX(*goal.roomX);
@@ -148,13 +155,13 @@ void Scene::htTHint() {
 }
 
 void Scene::hintShutdown() {
-  rt::R().offEnterFrame(rt::ListenerKey(this, "hintPoll"));
+  life().stopFrame("hintPoll");
   if (_timpAparitie) _timpAparitie->stop();
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(false);
     p->gotoAndStop(1);
   }
-  if (auto b = rootChild("btHint")) b->setVisible(false);
+  if (auto b = rootChild(rootnames::kHintButton)) b->setVisible(false);
 }
 
 }  // namespace scene

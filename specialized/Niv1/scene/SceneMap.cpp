@@ -4,6 +4,7 @@
 #include "reusables/GAnalyticsAs.h"
 #include "reusables/VarClass.h"
 #include "runtime/trace.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 using toolkit::VarClass;
 using toolkit::ButtonClass;
@@ -15,10 +16,7 @@ namespace scene {
 EpisodeBoot::EpisodeBoot(const rt::ClipRef& root, const Episode& episode) : root_(root), episode_(episode) {
   if (!root) return;
   root->gotoAndStop(1);
-  std::weak_ptr<char> life = life_;
-  rt::whenOnStage(*root, rt::ListenerKey(this, "boot"), [this, life] {
-    if (life.lock()) addStage();
-  });
+  rt::whenOnStage(*root, life_.key("boot"), life_.bind([this] { addStage(); }));
 }
 
 void EpisodeBoot::addStage() {
@@ -26,10 +24,7 @@ void EpisodeBoot::addStage() {
     for (auto& name : episode_.values.hiddenAtBoot)
       if (auto c = r->getChildByName(name)) c->setVisible(false);
   if (episode_.preload) {
-    std::weak_ptr<char> life = life_;
-    episode_.preload([this, life] {
-      if (life.lock()) updateStage();
-    });
+    episode_.preload(life_.bind([this] { updateStage(); }));
     return;
   }
   updateStage();
@@ -37,20 +32,20 @@ void EpisodeBoot::addStage() {
 
 void EpisodeBoot::updateStage() {
   const auto& v = episode_.values;
-  VarClass::defaultsWhereMissing("arrPunctaj");
-  VarClass::defaultsWhereMissing(v.keyFamily);
-  VarClass::defaultsWhereMissing(v.flagFamily);
+  VarClass::defaultsForUnreadKeys(toolkit::kTotalsKey);
+  VarClass::defaultsForUnreadKeys(v.keyFamily);
+  VarClass::defaultsForUnreadKeys(v.flagFamily);
   if (v.setsDifficulty) VarClass::_nivDif = 1;
   mergeMaiDeparte();
 }
 
 void EpisodeBoot::mergeMaiDeparte() {
-  if (episode_.makeMap) Controller::attach(root(), episode_.makeMap());
+  Controller::enter(episode_, root(), episode_.values.mapId);
 }
 
 // ------------------------------------------------------------------------- scene map
 
-SceneMap::SceneMap(const Episode& episode) : episode_(episode) {}
+SceneMap::SceneMap(const Episode& episode) : Controller(&episode), episode_(episode) {}
 
 void SceneMap::trackView(const std::string& name) const {
   if (VarClass::analyticsEv) VarClass::analyticsEv->trackScreenView(name);
@@ -58,12 +53,12 @@ void SceneMap::trackView(const std::string& name) const {
 
 void SceneMap::addStage() {
   const auto& v = episode_.values;
-  if (auto t = rootChild("tabelaScor")) t->setVisible(false);
+  if (auto t = rootChild(rootnames::kScoreTable)) t->setVisible(false);
   trackView(v.homeView);
   _arrButMain.clear();
   for (int i = 1; i <= 3; ++i) _arrButMain.push_back(rootChild("scena_" + std::to_string(i)));
   if (v.mapShowsTotal)
-    if (auto t = rootText("txtPT")) t->setText(std::to_string(VarClass::_level.number("punctaj")));
+    if (auto t = rootText(rootnames::kTotalText)) t->setText(std::to_string(VarClass::_level.number(toolkit::kScoreKey)));
   if (v.mapShowsBanner && VarClass::adMobEv) VarClass::adMobEv->showBanner();
   startGame();
 }
@@ -71,7 +66,7 @@ void SceneMap::addStage() {
 void SceneMap::startGame() {
   const auto& v = episode_.values;
   if (v.mapShowsCursor)
-    if (auto c = rootChild("cursor")) c->setVisible(true);
+    if (auto c = rootChild(rootnames::kCursor)) c->setVisible(true);
   auto& level = VarClass::_level;
   for (int i = 0; i < 3; ++i) {
     // Scene 1's padlock needs no key; the later ones only once their scene is open.
@@ -108,7 +103,7 @@ void SceneMap::gataLacat() {
     b->gotoAndStop(VarClass::_level.frameFor(v.sceneKeys[i]));
     const bool armed = key > 0 || (i == 0 && v.sceneOneAlwaysArmed);
     if (armed)
-      *bindings[i] = std::make_unique<ButtonClass>(b, weak([this](rt::Event& e) { pornesteAnimatie(e); }),
+      *bindings[i] = std::make_unique<ButtonClass>(b, life().bind([this](rt::Event& e) { pornesteAnimatie(e); }),
                                                    false, false);
   }
 }
@@ -129,10 +124,10 @@ void SceneMap::pornesteAnimatie(rt::Event& e) {
   handOver();
   const auto& v = episode_.values;
   if (v.pressResetsCursor)
-    if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+    if (auto c = rootChild(rootnames::kCursor)) c->gotoAndStop(1);
   if (v.pressRemovesMapPicture)
     if (auto r = root())
-      if (auto m = r->getChildByName("main")) r->removeChild(m);
+      if (auto m = r->getChildByName(rootnames::kMapPicture)) r->removeChild(m);
   if (v.pressHidesBanner && VarClass::adMobEv) VarClass::adMobEv->hideBanner();
   if (v.pressEmptiesSnapshot) {
     VarClass::_arrValueElem.clear();
@@ -150,22 +145,21 @@ void SceneMap::pornesteAnimatie(rt::Event& e) {
 
 void SceneMap::gataAnim1() {
   const int n = pressedScene();
-  if (auto r = root()) r->gotoAndStop(episode_.values.sceneFrames[n - 1]);
+  handOn(episode_.values.sceneIds[n - 1], {.setUp = [this, n] { mergeMaiDeparte(n); }});
+}
+
+// The scene's entry, with the root on the scene's frame: what the episode's map adds, the
+// root's wait screen, hint button and hint arrow put away, and the screen view.
+void SceneMap::mergeMaiDeparte(int n) {
   prepareScene(n);
-  if (auto w = rootChild("fer_wait")) w->setVisible(false);
-  if (auto h = rootChild("btHint")) h->setVisible(false);
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto w = rootChild(rootnames::kWaitScreen)) w->setVisible(false);
+  if (auto h = rootChild(rootnames::kHintButton)) h->setVisible(false);
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(false);
     p->setAlpha(1);
     p->gotoAndStop(1);
   }
-  mergeMaiDeparte();
-}
-
-void SceneMap::mergeMaiDeparte() {
-  const int n = pressedScene();
   trackView(episode_.values.levelViews[n - 1]);
-  if (episode_.makeScene) attach(root(), episode_.makeScene(n));
 }
 
 }  // namespace scene

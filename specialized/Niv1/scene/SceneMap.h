@@ -6,8 +6,8 @@
 // scene map.
 //
 // The scene map is one visit: it shows the three scene buttons by their scene keys, plays at
-// most one padlock unlock, arms the buttons of the scenes that are open and, on a press, moves
-// the root to the scene's frame and attaches the scene. The map's own values come from the
+// most one padlock unlock, arms the buttons of the scenes that are open and, on a press, hands
+// on to the scene's row of the episode's scene table. The map's own values come from the
 // episode table; an episode's map adds what it does on entering one of its scenes through
 // prepareScene.
 #pragma once
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "reusables/ButtonClass.h"
+#include "reusables/Lifetime.h"
 #include "runtime/clip.h"
 #include "specialized/Niv1/scene/Controller.h"
 
@@ -37,7 +38,7 @@ class EpisodeBoot {
 
   std::weak_ptr<rt::Clip> root_;
   const Episode& episode_;
-  std::shared_ptr<char> life_ = std::make_shared<char>(0);
+  toolkit::Lifetime life_{this};
 };
 
 class SceneMap : public Controller {
@@ -57,7 +58,7 @@ class SceneMap : public Controller {
   void gataLacat();
   void pornesteAnimatie(rt::Event& e);
   void gataAnim1();
-  void mergeMaiDeparte();
+  void mergeMaiDeparte(int scene);
 
   std::vector<rt::ClipRef> _arrButMain;
   rt::ClipRef _mcBut;

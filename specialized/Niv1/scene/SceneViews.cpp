@@ -5,6 +5,7 @@
 #include "runtime/random.h"
 #include "runtime/runtime.h"
 #include "specialized/Niv1/scene/Scene.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 using toolkit::VarClass;
 
@@ -46,7 +47,7 @@ void Scene::showArrowsForView() {
 }
 
 void Scene::armArrows(Gate& g) {
-  for (auto& a : _arrLocM) g.press(a, weak([this](rt::Event& e) { downLoc(e); }));
+  for (auto& a : _arrLocM) g.press(a, life().bind([this](rt::Event& e) { downLoc(e); }));
 }
 
 // ------------------------------------------------------------------------- pick-up zoom
@@ -62,7 +63,7 @@ void Scene::maresteElem(const rt::ClipRef& item, int index) {
   // The marker's place on the root, in the coordinates the item moves in.
   rt::Point to{item->x(), item->y()};
   auto r = root();
-  if (auto marker = rootChild("locElemM"); marker && r && parent)
+  if (auto marker = rootChild(rootnames::kPickUpMarker); marker && r && parent)
     to = parent->globalToLocal(r->localToGlobal({marker->x(), marker->y()}));
   tweenTo(item, 0.5, {.x = to.x, .y = to.y, .scale = values_.pickUpScale}, rt::Ease::QuadOut,
           [this] { goBackElem(); });
@@ -115,7 +116,7 @@ void Scene::afterPickUp(int) { enableGame(); }
 
 void Scene::armDecoys(Gate& g) {
   for (auto& d : _arrElemGresite)
-    g.click(d, weak([this](rt::Event& e) { clicElemGresit(e); }));
+    g.click(d, life().bind([this](rt::Event& e) { clicElemGresit(e); }));
 }
 
 void Scene::clicElemGresit(rt::Event& e) {
