@@ -59,7 +59,9 @@ std::shared_ptr<GameHandle> catchSchool(BoardHost& host) {
 
 std::shared_ptr<GameHandle> hide(BoardHost& host) {
   if (auto mouth = host.root()->findAs<rt::Clip>("hideMc.mcZorelle.gura")) mouth->gotoAndStop(1);
-  auto game = std::make_shared<hideGame>(host.root(), sound("beep_click"), sound("soundG"),
+  // A right dig rings on while the dug toy is shown: the blip alone would end the turn before
+  // a child has seen which toy came up.
+  auto game = std::make_shared<hideGame>(host.root(), sound("dig_right"), sound("soundG"),
                                          host.reportOn(Outcome::Won));
   armExit(host, "hideMc.bt_exit", game);
   return game;
