@@ -279,7 +279,8 @@ void Puzzle2DEngine::spreadStep() {
     const double b = 450.0 * rnd.roundIn(0, 1);
     const double u = rnd.roundIn(0, 50);
     const double v = rnd.roundIn(0, 300);
-    rt::tween::to(p, 0.01, {.x = b + u - 50, .y = 60 + v});
+    const rt::Point to = wholeOnStage(*p, {b + u - 50, 60 + v});
+    rt::tween::to(p, 0.01, {.x = to.x, .y = to.y});
   }
   std::weak_ptr<Puzzle2DEngine> weak = weak_from_this();
   spreadPiecesTimer = rt::after(spreadPiecesDelay, [weak] {
@@ -423,6 +424,28 @@ void Puzzle2DEngine::keepOnStage(PuzzlePiece& p) {
   if (in.x == at.x && in.y == at.y) return;
   const rt::Point local = layer->globalToLocal(in);
   p.setPosition(local.x, local.y);
+}
+
+// The bands beside the board are wide enough for the small pieces; a big one thrown to the
+// band's outer edge would stick out past the stage's side, top or bottom. It lands as close
+// to its throw as lets all of it be seen: pulled in just far enough, and no further.
+rt::Point Puzzle2DEngine::wholeOnStage(PuzzlePiece& p, rt::Point to) {
+  rt::Container* layer = p.parent();
+  if (!layer) return to;
+  const rt::Rect box = p.getBounds(layer);
+  if (box.empty) return to;
+  const rt::Point topLeft = layer->localToGlobal({to.x + box.left() - p.x(), to.y + box.top() - p.y()});
+  const rt::Point bottomRight = layer->localToGlobal({to.x + box.right() - p.x(), to.y + box.bottom() - p.y()});
+  auto pullIn = [](double low, double high, double size) {
+    if (high > size) return size - high;
+    if (low < 0) return -low;
+    return 0.0;
+  };
+  const double dx = pullIn(topLeft.x, bottomRight.x, rt::Stage::kWidth);
+  const double dy = pullIn(topLeft.y, bottomRight.y, rt::Stage::kHeight);
+  if (dx == 0 && dy == 0) return to;
+  const rt::Point at = layer->localToGlobal(to);
+  return layer->globalToLocal({at.x + dx, at.y + dy});
 }
 
 void Puzzle2DEngine::showPuzzleImage() {

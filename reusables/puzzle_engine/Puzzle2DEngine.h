@@ -130,6 +130,7 @@ class Puzzle2DEngine : public rt::EventSource, public std::enable_shared_from_th
 
   void spreadPieces();
   void spreadStep();
+  rt::Point wholeOnStage(PuzzlePiece& p, rt::Point to);
 
   void onTaleOver(rt::Event& e);
   void onTaleOut(rt::Event& e);

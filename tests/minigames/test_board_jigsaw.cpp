@@ -88,4 +88,56 @@ TEST_F(JigsawBoard, PlayStartsTheJigsawOnlyOnceTheButtonIsLetGo) {
   EXPECT_EQ(h.text("root.txt_T").value_or("").substr(0, 3), "80:");  // the clock runs
 }
 
+// Thrown to the far corners of the bands beside the board, the pieces still lie wholly on the
+// stage: on the first board of every level and on the board a time-out brings back.
+struct JigsawLevel {
+  int level, n;
+  double seconds;
+};
+void PrintTo(const JigsawLevel& l, std::ostream* os) { *os << "level " << l.level; }
+
+class JigsawLevels : public JigsawBoard, public ::testing::WithParamInterface<JigsawLevel> {
+ protected:
+  // The shape, then for every piece the left band's far edge, top and bottom in turn.
+  void throwToTheEdges() {
+    R.random().script({0.5});
+    const int n = GetParam().n;
+    for (int k = 0; k < n * n; ++k) R.random().script({0.0, 0.0, k % 2 ? 0.999 : 0.0});
+  }
+  // Every tick from the board's first to the end of the spread.
+  void everyPieceOnTheStage(const char* board) {
+    const int n = GetParam().n;
+    for (int tick = 0; tick < 60; ++tick) {
+      auto pieces = at<rt::Container>("root.containerMc.puzzle_pieces");
+      ASSERT_TRUE(pieces);
+      ASSERT_EQ(pieces->numChildren(), n * n);
+      for (auto& p : pieces->children()) {
+        const rt::Rect b = p->getBounds(&R.stage());
+        ASSERT_TRUE(b.left() >= 0 && b.right() <= 800 && b.top() >= 0 && b.bottom() <= 480)
+            << board << " board, tick " << tick << ", " << p->name() << ": " << b.left() << ".." << b.right()
+            << " x " << b.top() << ".." << b.bottom();
+      }
+      h.ticks(1);
+    }
+  }
+};
+
+TEST_P(JigsawLevels, EveryPieceLiesWhollyOnTheStageOnTheFirstBoardAndOnTheRetry) {
+  const JigsawLevel& c = GetParam();
+  ASSERT_TRUE(h.tap("root.hostMenu.dif_" + std::to_string(c.level)));
+  ASSERT_TRUE(h.press("root.hostMenu.btn_play"));
+  throwToTheEdges();
+  h.releaseAt(790, 10);
+  everyPieceOnTheStage("first");
+  // The clock runs out; the card's other go is thrown the same way.
+  ASSERT_TRUE(h.runUntil([&] { return h.visible("root.hostResult").value_or(false); }, c.seconds * 1000 + 3000));
+  throwToTheEdges();
+  ASSERT_TRUE(h.tap("root.hostResult.btn_again"));
+  everyPieceOnTheStage("retry");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, JigsawLevels,
+                         ::testing::Values(JigsawLevel{0, 2, 40}, JigsawLevel{1, 3, 80}, JigsawLevel{2, 4, 120}),
+                         [](const auto& info) { return "level" + std::to_string(info.param.level); });
+
 }  // namespace

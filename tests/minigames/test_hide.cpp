@@ -254,3 +254,34 @@ TEST_F(Hide, ClosingAtAnyMomentStopsTheGameAndCallsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The board as it is heard: its own sounds, at their own lengths.
+class HideAsHeard : public Hide {
+ protected:
+  HideAsHeard() { R.sound().clearLengthOverrides(); }
+};
+
+// A child has to see which toy came out of the hole: on the board as the host plays it, the
+// dug toy stands in its own hole, in view, for half a second at least, after a right dig as
+// after a wrong one.
+TEST_F(HideAsHeard, TheDugToyStaysInItsHoleLongEnoughToBeSeen) {
+  h.seed(1);
+  ASSERT_TRUE(h.tap("root.hostMenu.btn_play"));
+  for (bool right : {true, false}) {
+    SCOPED_TRACE(right ? "a right dig" : "a wrong dig");
+    const int kind = untilAsked();
+    const int hole = right ? holeOf(kind) : wrongHole(kind);
+    dig(hole);
+    int ticks = 0;
+    while (h.visible(ob(hole)).value() && at(ob(hole))->y() == 90 && at(ob(hole))->x() == at(gr(hole))->x() &&
+           ticks < 600) {
+      ++ticks;
+      h.ticks(1);
+    }
+    EXPECT_GE(ticks, 30) << "the toy was in view for " << ticks << " ticks";
+  }
+}
+
+}  // namespace

@@ -56,6 +56,50 @@ TEST_F(PuzzlePlay, TheSpreadThrowsOnePieceEvery50MsColumnByColumnBesideTheBoard)
   EXPECT_FALSE(e->gamePlayEnabled);  // the spread runs whether play is on or not
 }
 
+// The bands beside the board reach past the stage's edges for the bigger pieces: wherever the
+// spread throws a piece, all of it stays on the stage, for every board size. The right band
+// is not pulled in at all, so its pieces still lie over the preview.
+TEST_F(PuzzlePlay, EverySpreadPieceLiesWhollyOnTheStage) {
+  struct Throw {
+    const char* where;
+    double b, u, v;  // the random values of each piece's throw
+  };
+  const Throw throws[] = {
+      {"left, top", 0, 0, 0},
+      {"left, bottom", 0, 0, 0.999},
+      {"right, top", 0.9, 0.999, 0},
+      {"right, bottom", 0.9, 0.999, 0.999},
+  };
+  for (int n : {2, 3, 4}) {
+    for (const Throw& t : throws) {
+      SCOPED_TRACE(testing::Message() << n << " a side, " << t.where);
+      R.random().script({kSquare});
+      for (int k = 0; k < n * n; ++k) R.random().script({t.b, t.u, t.v});
+      auto e = Engine::create(settings(n));
+      e->enableGamePlay();
+      // From the board's first frame to the end of the spread.
+      for (int tick = 0; tick < 60; ++tick) {
+        for (int i = 1; i <= n; ++i)
+          for (int j = 1; j <= n; ++j) {
+            const rt::Rect b = e->piece(i, j)->getBounds(&R.stage());
+            ASSERT_TRUE(b.left() >= 0 && b.right() <= 800 && b.top() >= 0 && b.bottom() <= 480)
+                << "tick " << tick << ", piece " << i << "," << j << ": " << b.left() << ".." << b.right()
+                << " x " << b.top() << ".." << b.bottom();
+          }
+        ticks(1);
+      }
+      // The right band keeps its place over the preview.
+      if (t.b > 0.5) {
+        const double x = e->piece(1, 1)->x();
+        EXPECT_GE(x, 400);
+        EXPECT_LE(x, 450);
+      }
+      e.reset();
+      container->removeAllChildren();
+    }
+  }
+}
+
 TEST_F(PuzzlePlay, APieceTakenBeforeItsTurnIsLeftWhereThePlayerPutIt) {
   auto e = board(3);
   record(*e);
