@@ -298,6 +298,7 @@ class Window {
 
   bool open();
   void loop();
+  void runScript();
   void close();
 
  private:
@@ -325,6 +326,9 @@ class Window {
   SDL_Renderer* createRenderer();
   int runTicks();
   void drawFrame(FrameRecord& rec);
+  void readEvents();
+  void scriptTick();
+  void finishFrame(FrameRecord& rec);
   // The next frame is presented even if nothing in it changed (the window lost its picture or
   // shows it anew).
   void showAgain() { needPresent_ = true; }
@@ -355,6 +359,9 @@ class Window {
   FrameTimes times_;
   std::optional<TickPacer> pacer_;
   uint64_t freq_ = 1, last_ = 0, nextFrame_ = 0;
+  // A scripted run: the frame being gathered, and the frames shown so far.
+  FrameRecord scripted_;
+  uint64_t scriptFrames_ = 0;
 };
 
 bool Window::open() {
@@ -652,18 +659,67 @@ void Window::drawFrame(FrameRecord& rec) {
   rec.presented = true;
 }
 
+void Window::readEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  feed_.flush();
+  if (quit_) return;
+  R_.input().setArrowKeys(left_, right_);
+  if (accel_) {
+    float v[3] = {0, 0, 0};
+    if (SDL_SensorGetData(accel_, v, 3) == 0) R_.input().setSensorReading(tiltFromAccel(v[0]));
+  }
+}
+
+void Window::finishFrame(FrameRecord& rec) {
+  drawFrame(rec);
+  if (times_.isOpen()) {
+    rec.sinceStartMs = msSinceProcessStart();
+    times_.write(rec);
+  }
+}
+
+// One tick of a scripted run, paced by real time: tick k is due k/60 s after the first one.
+void Window::scriptTick() {
+  if (quit_) {
+    R_.step();
+    return;
+  }
+  const uint64_t period = freq_ / 60;
+  if (scripted_.ticks == 0) {
+    readEvents();
+    scripted_.frame = scriptFrames_;
+  }
+  if (scriptFrames_ == 0 && scripted_.ticks == 0) nextFrame_ = SDL_GetPerformanceCounter();
+  double t = realMs();
+  R_.step();
+  scripted_.tickMs += realMs() - t;
+  ++scripted_.ticks;
+  nextFrame_ += period;
+  const uint64_t now = SDL_GetPerformanceCounter();
+  // Behind real time: the next tick runs at once, without a picture between.
+  if (now > nextFrame_ && scripted_.ticks < TickPacer::kMaxTicksPerFrame) return;
+  finishFrame(scripted_);
+  scripted_ = FrameRecord{};
+  ++scriptFrames_;
+  const uint64_t after = SDL_GetPerformanceCounter();
+  if (after < nextFrame_) SDL_Delay(static_cast<Uint32>((nextFrame_ - after) * 1000 / freq_));
+  else if (after - nextFrame_ > period) nextFrame_ = after;  // fell behind: start afresh
+}
+
+void Window::runScript() {
+  o_.script([this] { scriptTick(); });
+  if (!quit_ && scripted_.ticks > 0) finishFrame(scripted_);
+  R_.stores().flushAll();
+  if (!o_.screenshotPath.empty() && drawn_ && !frame_->writePng(o_.screenshotPath))
+    trace("[runtime] screenshot not written: " + o_.screenshotPath);
+}
+
 void Window::loop() {
   for (int frame = 0; !quit_; ++frame) {
     if (o_.onFrame) o_.onFrame(frame);
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    feed_.flush();
+    readEvents();
     if (quit_) break;
-    R_.input().setArrowKeys(left_, right_);
-    if (accel_) {
-      float v[3] = {0, 0, 0};
-      if (SDL_SensorGetData(accel_, v, 3) == 0) R_.input().setSensorReading(tiltFromAccel(v[0]));
-    }
 
     FrameRecord rec;
     rec.frame = static_cast<uint64_t>(frame);
@@ -707,7 +763,8 @@ void Window::loop() {
 int runWindow(Runtime& R, const WindowOptions& options) {
   Window w(R, options);
   if (!w.open()) return 1;
-  w.loop();
+  if (options.script) w.runScript();
+  else w.loop();
   w.close();
   return 0;
 }

@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+"""Plays a harness script in the real window under Xvfb and prints what its frames cost.
+
+Usage:
+  python3 tools/window_script_times.py [SCRIPT ...] [--zorelle build/zorelle] [--runs 3]
+      [--services simulated] [--keep DIR]
+
+Without SCRIPT it plays the castle's whole episode (tests/castle/scripts/episode.txt). Each run
+starts xvfb-run, plays the script in real time (`zorelle --script FILE` without --headless) on a
+fresh store with --frame-times, and reads the frame-time file back. Per run and over all runs it
+prints the median, p99 and max of a frame's work (ticks + render + upload + present), the number
+of frames whose work went over 16.7 ms (each listed with its parts and the game time it held),
+and the frames that kept the last picture while new art was still being drawn ("waited").
+
+Audio goes to SDL's dummy device. The load average is printed before and after each run: the
+machine should be quiet (below 2) for the figures to mean anything. Never run by CI.
+"""
+import argparse
+import csv
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUDGET_MS = 1000.0 / 60
+
+
+def pct(values, p):
+    s = sorted(values)
+    if not s:
+        return float("nan")
+    return s[max(0, min(len(s) - 1, int(round(p / 100.0 * (len(s) - 1)))))]
+
+
+def summary(values):
+    if not values:
+        return "no frames"
+    return "median %.2f  p99 %.2f  max %.2f ms  (n=%d)" % (
+        statistics.median(values), pct(values, 99), max(values), len(values))
+
+
+def load_average():
+    try:
+        with open("/proc/loadavg") as f:
+            return " ".join(f.read().split()[:3])
+    except OSError:
+        return "?"
+
+
+def read_frames(path):
+    frames = []
+    with open(path, newline="") as f:
+        for row in csv.DictReader(f):
+            work = sum(float(row[k]) for k in ("tick_ms", "render_ms", "upload_ms", "present_ms"))
+            frames.append({
+                "frame": int(row["frame"]), "ticks": int(row["ticks"]), "work": work,
+                "tick": float(row["tick_ms"]), "render": float(row["render_ms"]),
+                "upload": float(row["upload_ms"]), "present": float(row["present_ms"]),
+                "since": float(row["since_start_ms"]), "presented": row["presented"] == "1",
+                "waited": row.get("waited", "0") == "1",
+            })
+    return frames
+
+
+def run_once(args, script, tmp, index):
+    times = os.path.join(tmp, "frames-%d.csv" % index)
+    data = os.path.join(tmp, "data-%d" % index)
+    os.makedirs(data, exist_ok=True)
+    env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+    cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", args.zorelle, "--script", script,
+           "--services", args.services, "--data-dir", data, "--frame-times", times]
+    before = load_average()
+    done = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    after = load_average()
+    if done.returncode != 0:
+        sys.stdout.write(done.stdout)
+        print("run %d: zorelle ended with %d" % (index, done.returncode))
+    return read_frames(times), before, after
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("scripts", nargs="*")
+    ap.add_argument("--zorelle", default=os.path.join(ROOT, "build", "zorelle"))
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--services", default="simulated")
+    ap.add_argument("--keep", help="keep the frame-time files in this folder")
+    args = ap.parse_args()
+    scripts = args.scripts or [os.path.join(ROOT, "tests", "castle", "scripts", "episode.txt")]
+    tmp = args.keep or tempfile.mkdtemp(prefix="zorelle-times-")
+    os.makedirs(tmp, exist_ok=True)
+    n = 0
+    for script in scripts:
+        print("== %s" % os.path.relpath(script, ROOT))
+        every = []
+        for r in range(args.runs):
+            frames, before, after = run_once(args, script, tmp, n)
+            n += 1
+            work = [f["work"] for f in frames]
+            over = [f for f in frames if f["work"] > BUDGET_MS]
+            waited = [f for f in frames if f["waited"]]
+            every += work
+            print("run %d (load %s -> %s): frame work %s; %d over 16.7 ms; %d waited for art" % (
+                r + 1, before, after, summary(work), len(over), len(waited)))
+            for f in over:
+                print("   frame %5d at %8.0f ms: %.1f ms (%d ticks %.1f, render %.1f, upload %.1f,"
+                      " present %.1f)" % (f["frame"], f["since"], f["work"], f["ticks"], f["tick"],
+                                          f["render"], f["upload"], f["present"]))
+        print("all runs: frame work %s; %d over 16.7 ms" % (
+            summary(every), sum(1 for w in every if w > BUDGET_MS)))
+    if not args.keep:
+        print("frame-time files in %s" % tmp)
+
+
+if __name__ == "__main__":
+    main()
