@@ -78,6 +78,18 @@ std::shared_ptr<SoundAsset> openSoundFile(const std::string& path, std::string* 
   return asset;
 }
 
+std::shared_ptr<SoundAsset> soundFromHeader(const std::string& path, int rate, int channels,
+                                            int64_t frames) {
+  SoundFormat f;
+  f.rate = rate, f.channels = channels, f.frames = frames;
+  auto asset = std::make_shared<SoundAsset>();
+  asset->file = path;
+  asset->fromHeader = true;
+  asset->headerFrames = frames;
+  takeFormat(*asset, f);
+  return asset;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sound
 

@@ -63,6 +63,10 @@ std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string
 // Reads only a sound file's header: its format and length; the samples are decoded when they
 // are first needed. A missing file or an unreadable header fails as with decodeSoundFile.
 std::shared_ptr<SoundAsset> openSoundFile(const std::string& path, std::string* error);
+// The asset openSoundFile would give, from a header read earlier (its rate, channels and
+// length in frames), without opening the file now.
+std::shared_ptr<SoundAsset> soundFromHeader(const std::string& path, int rate, int channels,
+                                            int64_t frames);
 
 class Channel;
 class SoundSystem;
