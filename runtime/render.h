@@ -60,8 +60,8 @@ class Renderer {
   // A node is going to `sx`, `sy` (a scale tween has begun).
   void prepareScale(DisplayObject& node, double sx, double sy);
 
-  // The picture cache all renderers share: its size in bytes (at most 48 MB are kept), the
-  // rasters still being drawn ahead, and, when a module has gone, the release of every raster
+  // The picture cache all renderers share: its size in bytes (over 24 MB the least recently
+  // drawn rasters go, and enlarged ones go soon after a zoom ends), the rasters still being drawn ahead, and, when a module has gone, the release of every raster
   // and document no drawn node uses any more.
   static size_t pictureCacheBytes();
   static size_t picturesBeingDrawn();

@@ -157,6 +157,9 @@ struct RasterSpec {
   int height() const;
 };
 
+// Returns the heap the allocator keeps free to the system (after the cache let go of pictures).
+void giveBackMemory();
+
 // Art files as read (SVG documents, decoded PNGs) and SVG rasters, the least recently used
 // dropped over a memory budget. Rasters asked for ahead of need are drawn a few bands per
 // frame (see work()).
@@ -172,7 +175,10 @@ class ArtCache {
 
   // Rasters are drawn this many rows at a time, up to this many pixels a band.
   static constexpr int kBandPixels = 256 * 1024;
-  static constexpr size_t kBudget = size_t(48) << 20;
+  static constexpr size_t kBudget = size_t(24) << 20;
+  // An enlarged raster (a zoom's, scale above 1) that no drawn node holds is dropped once it
+  // has not been drawn for this many frames: when the zoom has ended, not at the next zoom.
+  static constexpr uint64_t kEnlargedKeptFrames = 90;
 
   static ArtCache& get();
   ~ArtCache() { clear(); }
@@ -196,7 +202,8 @@ class ArtCache {
 
   void tick() { ++clock_; }
   void touch(Raster& r) const { r.lastUse = clock_; }
-  // Drops the least recently used rasters while over budget (rasters in use stay alive).
+  // Drops enlarged rasters no longer drawn, then the least recently used rasters while over
+  // budget (rasters in use stay alive); the memory freed goes back to the system.
   void trim();
   // Drops every raster no drawn node holds and every document without a raster, and
   // forgets what was asked for ahead (a module has gone).
