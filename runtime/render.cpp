@@ -520,18 +520,26 @@ void Renderer::render(Stage& stage, Surface& frame) {
   I.damage.clear();
 
   I.prepass();
+  int fw = frame.width(), fh = frame.height();
+  // Changes below an opaque screen that still covers the frame make no damage.
+  I.passedCover = true;
+  if (!full && stage.dirty()) {
+    auto cover = I.cover.lock();
+    if (cover && I.covers(*cover, stage, fw, fh, &I.coverChain)) I.passedCover = false;
+  }
   bool changed = false;
+  const bool looked = full || stage.dirty();
   if (full) {
     I.visit(stage, stage.matrix(), true, changed);
   } else if (stage.dirty()) {
     I.visit(stage, stage.matrix(), false, changed);
   }
+  I.passedCover = true;
   I.clearMarks(stage);
   for (auto& [node, w] : I.watch) {
     if (auto m = w.mask.lock()) I.clearMarks(*m);
   }
   if (I.progressive) I.preparePictures();
-  int fw = frame.width(), fh = frame.height();
   I.normaliseDamage(fw, fh, full);
   I.damage.clear();
   for (auto& c : I.clips) I.damage.push_back(toRect(c));
@@ -559,6 +567,8 @@ void Renderer::render(Stage& stage, Surface& frame) {
     frame.markChanged();
     ++I.stats.frames;
   }
+  // The art drawn now holds its rasters: the cover for the next render can be looked for.
+  if (looked && !I.clips.empty()) I.findCover(stage, fw, fh);
   I.token = gTokens++;
   cairo_surface_set_user_data(fs, &gFrameKey, reinterpret_cast<void*>(I.token), nullptr);
   I.lastFrame = fs;

@@ -122,6 +122,7 @@ struct Raster {
   uint64_t lastUse = 0;
   std::string key, art;  // its key in the cache, and the key of its art (file, box, edges)
   std::string file;
+  mutable int opaque = -1;  // every pixel fully opaque: 1, not: 0, not looked at yet: -1
   Raster() = default;
   Raster(const Raster&) = delete;
   Raster& operator=(const Raster&) = delete;
@@ -358,7 +359,26 @@ struct Renderer::Impl {
     return it == recs.end() ? nullptr : &it->second;
   }
   void addDamage(const Rect& r) {
-    if (!r.empty) damage.push_back(r);
+    if (!r.empty && passedCover) damage.push_back(r);
+  }
+
+  // An opaque screen: the topmost piece of art, found after each render that changed
+  // anything, whose picture is opaque everywhere and covers the whole frame, drawn at full
+  // strength (no see-through, filtered or masked ancestor). Nothing painted below it can be
+  // seen, so while it holds, changes below it make no damage (those nodes still advance and
+  // run as ever; only their drawing is spared). During a render's look for changes,
+  // `passedCover` turns true once the walk has gone past the cover in painting order.
+  std::weak_ptr<DisplayObject> cover;
+  std::vector<const DisplayObject*> coverChain;  // the cover, then its ancestors up to the stage
+  bool passedCover = true;
+  // Whether `n` covers the frame as last drawn; `chain` gets it and its ancestors.
+  bool covers(const DisplayObject& n, const Stage& stage, int fw, int fh,
+              std::vector<const DisplayObject*>* chain);
+  void findCover(const Stage& stage, int fw, int fh);
+  bool onCoverChain(const DisplayObject* n) const {
+    for (auto* c : coverChain)
+      if (c == n) return true;
+    return false;
   }
   bool touchesDamage(const Rect& box) const;
 

@@ -3,7 +3,7 @@
 
 Usage:
   python3 tools/window_script_times.py [SCRIPT ...] [--zorelle build/zorelle] [--runs 3]
-      [--services simulated] [--keep DIR]
+      [--services simulated] [--keep DIR] [--cpu-tail S]
 
 Without SCRIPT it plays the castle's whole episode (tests/castle/scripts/episode.txt). Each run
 starts xvfb-run, plays the script in real time (`zorelle --script FILE` without --headless) on a
@@ -11,6 +11,9 @@ fresh store with --frame-times, and reads the frame-time file back. Per run and 
 prints the median, p99 and max of a frame's work (ticks + render + upload + present), the number
 of frames whose work went over 16.7 ms (each listed with its parts and the game time it held),
 and the frames that kept the last picture while new art was still being drawn ("waited").
+It also prints the game's peak resident memory, and with --cpu-tail S the CPU it used over the
+last S seconds of the run, in % of one core (end a script with a still stretch to read the
+idle cost: bench/fixtures/castle_map_still.txt, bench/fixtures/castle_scene1_talking.txt).
 
 Audio goes to SDL's dummy device. The load average is printed before and after each run: the
 machine should be quiet (below 2) for the figures to mean anything. Never run by CI.
@@ -22,6 +25,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUDGET_MS = 1000.0 / 60
@@ -64,6 +68,52 @@ def read_frames(path):
     return frames
 
 
+def children_of(pid):
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        if int(fields[1]) == pid:
+            found.append(int(entry))
+    return found
+
+
+def find_game(root_pid, name):
+    todo, seen = [root_pid], set()
+    while todo:
+        pid = todo.pop()
+        if pid in seen:
+            continue
+        seen.add(pid)
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                if f.read().strip() == name:
+                    return pid
+        except OSError:
+            pass
+        todo += children_of(pid)
+    return None
+
+
+def sample(pid):
+    """(cpu seconds, peak resident kB, resident kB) of the process, or None once it is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        with open("/proc/%d/status" % pid) as f:
+            status = dict(line.split(":", 1) for line in f if ":" in line)
+    except OSError:
+        return None
+    tick = os.sysconf("SC_CLK_TCK")
+    cpu = (int(fields[11]) + int(fields[12])) / tick
+    return cpu, int(status["VmHWM"].split()[0]), int(status["VmRSS"].split()[0])
+
+
 def run_once(args, script, tmp, index):
     times = os.path.join(tmp, "frames-%d.csv" % index)
     data = os.path.join(tmp, "data-%d" % index)
@@ -72,12 +122,32 @@ def run_once(args, script, tmp, index):
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", args.zorelle, "--script", script,
            "--services", args.services, "--data-dir", data, "--frame-times", times]
     before = load_average()
-    done = subprocess.run(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    proc = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    game, samples = None, []
+    name = os.path.basename(args.zorelle)[:15]
+    while proc.poll() is None:
+        time.sleep(0.25)
+        if game is None:
+            game = find_game(proc.pid, name)
+            continue
+        s = sample(game)
+        if s:
+            samples.append((time.monotonic(),) + s)
+    out = proc.stdout.read()
     after = load_average()
-    if done.returncode != 0:
-        sys.stdout.write(done.stdout)
-        print("run %d: zorelle ended with %d" % (index, done.returncode))
-    return read_frames(times), before, after
+    if proc.returncode != 0:
+        sys.stdout.write(out)
+        print("run %d: zorelle ended with %d" % (index, proc.returncode))
+    figures = {}
+    if samples:
+        figures["peak_mb"] = samples[-1][2] / 1024.0
+        figures["end_rss_mb"] = samples[-1][3] / 1024.0
+    if args.cpu_tail and len(samples) > 2:
+        end = samples[-2]  # the last one may hold the window's closing
+        start = next((p for p in samples if p[0] >= end[0] - args.cpu_tail), samples[0])
+        if end[0] > start[0]:
+            figures["cpu_pct"] = 100.0 * (end[1] - start[1]) / (end[0] - start[0])
+    return read_frames(times), before, after, figures
 
 
 def main():
@@ -87,6 +157,8 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--services", default="simulated")
     ap.add_argument("--keep", help="keep the frame-time files in this folder")
+    ap.add_argument("--cpu-tail", type=float, default=0,
+                    help="print the CPU used over the last S seconds of each run")
     args = ap.parse_args()
     scripts = args.scripts or [os.path.join(ROOT, "tests", "castle", "scripts", "episode.txt")]
     tmp = args.keep or tempfile.mkdtemp(prefix="zorelle-times-")
@@ -96,7 +168,7 @@ def main():
         print("== %s" % os.path.relpath(script, ROOT))
         every = []
         for r in range(args.runs):
-            frames, before, after = run_once(args, script, tmp, n)
+            frames, before, after, figures = run_once(args, script, tmp, n)
             n += 1
             work = [f["work"] for f in frames]
             over = [f for f in frames if f["work"] > BUDGET_MS]
@@ -104,6 +176,13 @@ def main():
             every += work
             print("run %d (load %s -> %s): frame work %s; %d over 16.7 ms; %d waited for art" % (
                 r + 1, before, after, summary(work), len(over), len(waited)))
+            extra = []
+            if "peak_mb" in figures:
+                extra.append("peak resident %.1f MB" % figures["peak_mb"])
+            if "cpu_pct" in figures:
+                extra.append("CPU over the last %g s: %.2f %% of a core" % (args.cpu_tail, figures["cpu_pct"]))
+            if extra:
+                print("   " + "; ".join(extra))
             for f in over:
                 print("   frame %5d at %8.0f ms: %.1f ms (%d ticks %.1f, render %.1f, upload %.1f,"
                       " present %.1f)" % (f["frame"], f["since"], f["work"], f["ticks"], f["tick"],
