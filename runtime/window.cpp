@@ -331,7 +331,7 @@ class Window {
   void finishFrame(FrameRecord& rec);
   // The next frame is presented even if nothing in it changed (the window lost its picture or
   // shows it anew).
-  void showAgain() { needPresent_ = true; }
+  void showAgain() { needPresent_ = wholePresent_ = true; }
 
   Runtime& R_;
   const WindowOptions& o_;
@@ -354,6 +354,9 @@ class Window {
   bool drawn_ = false;        // the frame has been rendered at least once
   bool uploaded_ = false;     // the texture holds the whole frame
   bool needPresent_ = true;   // the window must show the frame again
+  bool wholePresent_ = true;  // ... all of it (else only `presentArea_` changed)
+  SDL_Rect presentArea_{0, 0, 0, 0};
+  bool software_ = false;     // SDL's software renderer: it draws into the window's own surface
   bool hasContent_ = false;   // the frame holds more than the white background
 
   FrameTimes times_;
@@ -387,6 +390,11 @@ bool Window::open() {
     return false;
   }
   sdlRenderer_ = createRenderer();
+  if (sdlRenderer_) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && info.name &&
+                std::strcmp(info.name, "software") == 0;
+  }
   if (!sdlRenderer_) {
     trace(std::string("[runtime] no window renderer: ") + SDL_GetError());
     return false;
@@ -629,6 +637,8 @@ void Window::drawFrame(FrameRecord& rec) {
                           static_cast<size_t>(x0) * 4;
       SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
       SDL_UpdateTexture(texture_, &area, px, stride);
+      if (needPresent_ && !wholePresent_) SDL_UnionRect(&presentArea_, &area, &presentArea_);
+      else if (!needPresent_) presentArea_ = area;
     }
     uploaded_ = true;
     needPresent_ = true;
@@ -639,22 +649,34 @@ void Window::drawFrame(FrameRecord& rec) {
   // A frame in which nothing changed is not shown again: the window keeps its picture.
   if (minimized || !needPresent_) return;
   t = realMs();
-  SDL_RenderClear(sdlRenderer_);
-  SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);  // stretched over the window
-  if (!o_.windowShotPath.empty()) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
-    if (w > 0 && h > 0) {
-      if (!windowShot_ || windowShot_->width() != w || windowShot_->height() != h)
-        windowShot_ = std::make_unique<Surface>(w, h, false, 0xFFFFFFFF);
-      std::vector<uint8_t> buf(static_cast<size_t>(w) * h * 4);
-      if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, buf.data(),
-                               w * 4) == 0)
-        copyInto(*windowShot_, buf.data(), w * 4);
-    }
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+  // The software renderer draws into the window's own surface, which keeps the rest of the
+  // picture: only the changed rectangle is copied and sent to the window.
+  const bool partial = software_ && !wholePresent_ && ow == kFrameW && oh == kFrameH &&
+                       presentArea_.w > 0 && presentArea_.h > 0;
+  if (partial) {
+    SDL_RenderCopy(sdlRenderer_, texture_, &presentArea_, &presentArea_);
+  } else {
+    SDL_RenderClear(sdlRenderer_);
+    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);  // stretched over the window
   }
-  SDL_RenderPresent(sdlRenderer_);
-  needPresent_ = false;
+  if (!o_.windowShotPath.empty() && ow > 0 && oh > 0) {
+    if (!windowShot_ || windowShot_->width() != ow || windowShot_->height() != oh)
+      windowShot_ = std::make_unique<Surface>(ow, oh, false, 0xFFFFFFFF);
+    std::vector<uint8_t> buf(static_cast<size_t>(ow) * oh * 4);
+    if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, buf.data(),
+                             ow * 4) == 0)
+      copyInto(*windowShot_, buf.data(), ow * 4);
+  }
+  if (partial) {
+    SDL_RenderFlush(sdlRenderer_);
+    SDL_UpdateWindowSurfaceRects(window_, &presentArea_, 1);
+  } else {
+    SDL_RenderPresent(sdlRenderer_);
+  }
+  needPresent_ = wholePresent_ = false;
+  presentArea_ = SDL_Rect{0, 0, 0, 0};
   rec.presentMs = realMs() - t;
   rec.presented = true;
 }
