@@ -146,6 +146,11 @@ std::shared_ptr<Channel> Sound::play(double startMs, int passes, double volume, 
   return c;
 }
 
+void Sound::prepare() {
+  auto system = system_.lock();
+  if (system && asset_) system->backend().prepare(asset_);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Channel
 
@@ -287,6 +292,7 @@ void SoundSystem::fireDue() {
   playing_.erase(std::remove_if(playing_.begin(), playing_.end(),
                                 [](auto& c) { return !c->playing(); }),
                  playing_.end());
+  backend_->update();
 }
 
 }  // namespace rt

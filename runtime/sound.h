@@ -85,6 +85,11 @@ class AudioBackend {
   virtual void setVolume(uint64_t id, double volume, double pan) = 0;
   // The global mix applied over every channel.
   virtual void setMix(double volume, double pan) = 0;
+  // The sound will be played soon: an implementation may get its samples ready ahead, off
+  // the game thread.
+  virtual void prepare(const std::shared_ptr<const SoundAsset>&) {}
+  // Called once a tick (after the sound ends are fired): work finished elsewhere is taken in.
+  virtual void update() {}
 };
 
 // No output at all (headless runs, no audio device).
@@ -118,6 +123,9 @@ class Sound : public std::enable_shared_from_this<Sound> {
   // sound's run has ended, the channel is born stopped.
   std::shared_ptr<Channel> play(double startMs = 0, int passes = 1, double volume = 1,
                                 double pan = 0);
+  // The sound will be played soon (a scene's lines as the scene starts): where it is heard,
+  // its samples are made ready ahead, off the game thread. Changes nothing the game sees.
+  void prepare();
 
  private:
   std::shared_ptr<SoundAsset> asset_;

@@ -357,6 +357,11 @@ TEST(SdlAudio, LongSoundsStreamAndBrokenOnesPlaySilenceOnce) {
     EXPECT_FALSE(audio->audible(id));
     EXPECT_FALSE(audio->audible(id + 10));
   }
+  // The short one is decoded on the worker: its failure is known once that is taken in.
+  audio->finishConversions();
+  audio->update();
+  audio->start(23, shortGone, 0, 1, 1, 0);
+  EXPECT_FALSE(audio->audible(23));
   for (const char* name : {"gone.wav", "short.wav"}) {
     SCOPED_TRACE(name);
     int lines = 0;
@@ -366,6 +371,52 @@ TEST(SdlAudio, LongSoundsStreamAndBrokenOnesPlaySilenceOnce) {
   }
   EXPECT_TRUE(audio->audible(2));  // the others go on
   audio.reset();  // halts the streaming voice and frees it
+  fs::remove_all(dir);
+}
+
+// A sound whose samples are still in its file is decoded and converted on the worker: a voice
+// started before they are ready is heard once they are, from where it has got to meanwhile; a
+// sound asked for ahead, or one of several passes, is heard from its first play.
+TEST(SdlAudio, LinesDecodedOnTheWorkerStartFromWhereTheyHaveGotTo) {
+  setTraceEcho(false);
+  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  auto audio = SdlAudioBackend::open();
+  if (!audio) GTEST_SKIP() << "no dummy audio device";
+  double now = 1000;
+  audio->setClock([&now] { return now; });
+  const std::string dir = tempDir("lines");
+  std::string err;
+  auto file = [&](const char* name) {
+    auto a = openSoundFile(writeFile(dir + "/" + name, monoWav(8000, std::vector<int16_t>(16000, 300))), &err);
+    EXPECT_TRUE(a && a->fromHeader && !a->streamed()) << err;
+    return std::shared_ptr<const SoundAsset>(a);
+  };
+  auto line = file("line.wav"), stopped = file("stopped.wav"), ahead = file("ahead.wav"),
+       looped = file("looped.wav");
+
+  audio->start(1, line, 0, 1, 1, 0);
+  audio->start(2, stopped, 0, 1, 1, 0);
+  EXPECT_FALSE(audio->audible(1));  // its samples are on their way
+  EXPECT_EQ(audio->startedFromMs(1), -1);
+  audio->stop(2);
+  now += 250;  // the frames go on meanwhile
+  audio->finishConversions();
+  audio->update();
+  EXPECT_TRUE(audio->audible(1));
+  EXPECT_NEAR(audio->startedFromMs(1), 250, 1e-9);
+  EXPECT_FALSE(audio->audible(2));  // stopped while it waited: never heard
+
+  audio->prepare(ahead);
+  audio->finishConversions();
+  audio->update();
+  audio->start(3, ahead, 0, 1, 1, 0);
+  EXPECT_TRUE(audio->audible(3));
+  EXPECT_EQ(audio->startedFromMs(3), 0);
+
+  audio->start(4, looped, 100, 3, 1, 0);
+  EXPECT_TRUE(audio->audible(4));
+  EXPECT_EQ(audio->startedFromMs(4), 100);
+  audio.reset();
   fs::remove_all(dir);
 }
 
