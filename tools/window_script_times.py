@@ -109,6 +109,8 @@ def sample(pid):
             status = dict(line.split(":", 1) for line in f if ":" in line)
     except OSError:
         return None
+    if "VmHWM" not in status or "VmRSS" not in status:
+        return None  # ending: its memory is gone
     tick = os.sysconf("SC_CLK_TCK")
     cpu = (int(fields[11]) + int(fields[12])) / tick
     return cpu, int(status["VmHWM"].split()[0]), int(status["VmRSS"].split()[0])
