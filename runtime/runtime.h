@@ -57,6 +57,10 @@ class Platform {
   virtual bool openLink(const std::string& url);
   virtual void setCursorHand(bool hand) { cursorHand = hand; }
   virtual void setPointerHidden(bool hidden) { pointerHidden = hidden; }
+  // True in the window, where the game runs in real time: work that the game does not wait
+  // for (a module's library, read while its loading card shows) may go to a worker thread and
+  // arrive a few ticks later. Headless runs keep everything on its exact tick.
+  virtual bool realTime() const { return false; }
   bool keepAwake = false;
   std::string quality = "high";
   bool cursorHand = false;

@@ -99,6 +99,7 @@ class SdlPlatform : public Platform {
   bool openLink(const std::string& url) override;
   void setCursorHand(bool hand) override;
   void setPointerHidden(bool hidden) override;
+  bool realTime() const override { return true; }
 
   // Called with the new quality whenever it changes (the frame loop hands it to the renderer).
   std::function<void(const std::string&)> onQuality;
