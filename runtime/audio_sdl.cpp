@@ -178,6 +178,7 @@ bool SdlAudioBackend::convertSamples(const SoundAsset& asset, std::vector<uint8_
   }
   // Whole frames only.
   pcm->resize(pcm->size() / static_cast<size_t>(frameBytes_) * static_cast<size_t>(frameBytes_));
+  asset.releaseSamples();  // the converted copy is what plays
   return true;
 }
 
@@ -186,6 +187,8 @@ SdlAudioBackend::Converted* SdlAudioBackend::adopt(const std::shared_ptr<const S
                                                    const std::string& why) {
   Converted c;
   c.asset = asset;
+  c.fromFile = asset->fromHeader;
+  c.lastUsed = now_();
   if (!ok) {
     // Kept without a chunk, so the sound stays silent without being decoded again.
     silent(*asset, why);
@@ -212,6 +215,18 @@ SdlAudioBackend::Converted* SdlAudioBackend::convert(
     dropAsset(asset.get());
   }
   if (asset->channels <= 0 || asset->rate <= 0) return nullptr;
+  bool onWorker;
+  {
+    std::lock_guard<std::mutex> lock(workMutex_);
+    onWorker = asked_.count(asset.get()) > 0;
+  }
+  if (onWorker) {
+    // The worker is at it (it lets go of the decoded samples when done): take its result.
+    finishConversions();
+    update();
+    it = converted_.find(asset.get());
+    if (it != converted_.end() && it->second.asset.lock() == asset) return &it->second;
+  }
   std::vector<uint8_t> pcm;
   std::string why;
   const bool ok = convertSamples(*asset, &pcm, &why);
@@ -258,7 +273,24 @@ void SdlAudioBackend::prepare(const std::shared_ptr<const SoundAsset>& asset) {
   ask(asset);
 }
 
+void SdlAudioBackend::dropIdle() {
+  const double now = now_();
+  std::vector<const SoundAsset*> idle;
+  for (auto& [key, c] : converted_) {
+    if (!c.fromFile || c.lastUsed + kIdleKeepMs > now) continue;
+    bool used = false;
+    for (auto& [id, v] : voices_) used = used || (v.asset == key && Mix_Playing(v.mixerChannel));
+    if (!used) idle.push_back(key);
+  }
+  for (auto* key : idle) dropAsset(key);
+}
+
 void SdlAudioBackend::update() {
+  if (now_() - lastSweep_ >= 1000) {
+    lastSweep_ = now_();
+    collect();
+    dropIdle();
+  }
   std::vector<Done> done;
   {
     std::lock_guard<std::mutex> lock(workMutex_);
@@ -371,6 +403,7 @@ void SdlAudioBackend::start(uint64_t id, const std::shared_ptr<const SoundAsset>
 
 void SdlAudioBackend::startConverted(uint64_t id, const SoundAsset* key, Converted* c,
                                      double startMs, int passes, double volume, double pan) {
+  c->lastUsed = now_();
   Mix_Chunk* chunk = c->chunk;
   Mix_Chunk* offsetChunk = nullptr;
   if (startMs > 0) {

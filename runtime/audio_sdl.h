@@ -9,7 +9,10 @@
 // worker thread, asked for ahead by prepare() or at its first play; a voice started before its
 // samples are ready is heard from where it has got to in real time once they are (no frame
 // waits for it; its end in game time never changed). A sound of several passes not ready yet
-// is converted at once instead, so that every pass is heard. A play from an offset uses a chunk that points into that converted buffer at the
+// is converted at once instead, so that every pass is heard. Once converted, such a sound's
+// decoded samples are let go of, and its converted copy is dropped when no voice has played it
+// for kIdleKeepMs of real time (a scene's lines once the scene is over); a later play converts
+// it again. A play from an offset uses a chunk that points into that converted buffer at the
 // offset (no copy), so resumes at arbitrary positions cost nothing. A long sound (the music
 // loop) is never decoded whole: its voice reads the file piece by piece on the audio thread
 // as the mixer needs it. A sound whose body cannot be decoded plays silence (the game still
@@ -82,6 +85,7 @@ class SdlAudioBackend : public AudioBackend {
   void setVolume(uint64_t id, double volume, double pan) override;
   void setMix(double volume, double pan) override;
   void prepare(const std::shared_ptr<const SoundAsset>& asset) override;
+  static constexpr double kIdleKeepMs = 20000;
   // Takes in the sounds the worker has converted and starts the voices that waited for them.
   void update() override;
 
@@ -120,6 +124,8 @@ class SdlAudioBackend : public AudioBackend {
     std::weak_ptr<const SoundAsset> asset;
     std::vector<uint8_t> pcm;  // device format
     Mix_Chunk* chunk = nullptr;  // null: nothing to hear (an empty or broken sound)
+    bool fromFile = false;  // its samples came from the file: dropped when idle
+    double lastUsed = 0;    // real time of its last start (ms)
   };
   struct Voice {
     int mixerChannel;
@@ -188,6 +194,9 @@ class SdlAudioBackend : public AudioBackend {
   bool working_ = false, quitting_ = false;
   std::thread worker_;
   std::map<uint64_t, double> startedFrom_;
+  double lastSweep_ = 0;
+  // Drops the converted copies of file sounds no voice has used for kIdleKeepMs.
+  void dropIdle();
 };
 
 }  // namespace rt

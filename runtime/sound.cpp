@@ -56,6 +56,14 @@ const std::vector<int16_t>* SoundAsset::samples(std::string* error) const {
   return &body_;
 }
 
+void SoundAsset::releaseSamples() const {
+  if (!fromHeader) return;
+  std::lock_guard<std::mutex> lock(bodyMutex_);
+  if (!bodyError_.empty()) return;  // a body that cannot be decoded is not tried again
+  std::vector<int16_t>().swap(body_);
+  bodyRead_ = false;
+}
+
 std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string* error) {
   auto reader = SoundReader::open(path, error);
   if (!reader) return nullptr;

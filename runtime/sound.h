@@ -48,6 +48,10 @@ struct SoundAsset {
   // the first time (any thread may ask; the work is done once). Null when the body cannot be
   // decoded, with `error` saying why.
   const std::vector<int16_t>* samples(std::string* error = nullptr) const;
+  // An asset made from its header lets go of its decoded samples (the audio output keeps its
+  // own converted copy); they are decoded again if asked for. Nobody may still be reading the
+  // ones samples() gave.
+  void releaseSamples() const;
 
  private:
   mutable std::mutex bodyMutex_;

@@ -416,6 +416,23 @@ TEST(SdlAudio, LinesDecodedOnTheWorkerStartFromWhereTheyHaveGotTo) {
   audio->start(4, looped, 100, 3, 1, 0);
   EXPECT_TRUE(audio->audible(4));
   EXPECT_EQ(audio->startedFromMs(4), 100);
+
+  // Converted copies nobody has played for a while are let go of (the scene is over); a
+  // later play converts its line again.
+  EXPECT_EQ(audio->convertedSounds(), 4u);  // the stopped one's too: it had been asked for
+  audio->stop(1);
+  audio->stop(3);
+  now += SdlAudioBackend::kIdleKeepMs / 2;
+  audio->start(5, ahead, 0, 1, 1, 0);  // played again: kept longer
+  audio->stop(5);
+  now += SdlAudioBackend::kIdleKeepMs / 2 + 1;
+  audio->update();
+  EXPECT_EQ(audio->convertedSounds(), 2u);  // the looped one still plays, `ahead` was just used
+  audio->start(6, line, 0, 1, 1, 0);
+  EXPECT_FALSE(audio->audible(6));
+  audio->finishConversions();
+  audio->update();
+  EXPECT_TRUE(audio->audible(6));
   audio.reset();
   fs::remove_all(dir);
 }
