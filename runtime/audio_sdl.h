@@ -111,6 +111,12 @@ class SdlAudioBackend : public AudioBackend {
   bool audible(uint64_t id) const;
   int mixerChannels() const { return static_cast<int>(owner_.size()); }
   size_t convertedSounds() const { return converted_.size(); }
+  // Bytes of the converted sounds kept.
+  size_t convertedBytes() const {
+    size_t n = 0;
+    for (auto& [key, c] : converted_) n += c.pcm.size();
+    return n;
+  }
   // Voices now reading their sound from its file.
   int streamingVoices() const;
   // The device format actually obtained.

@@ -329,6 +329,7 @@ class Window {
   void readEvents();
   void scriptTick();
   void finishFrame(FrameRecord& rec);
+  void writeTimes(FrameRecord& rec);
   // The next frame is presented even if nothing in it changed (the window lost its picture or
   // shows it anew).
   void showAgain() { needPresent_ = wholePresent_ = true; }
@@ -695,10 +696,16 @@ void Window::readEvents() {
 
 void Window::finishFrame(FrameRecord& rec) {
   drawFrame(rec);
-  if (times_.isOpen()) {
-    rec.sinceStartMs = msSinceProcessStart();
-    times_.write(rec);
-  }
+  writeTimes(rec);
+}
+
+void Window::writeTimes(FrameRecord& rec) {
+  if (!times_.isOpen()) return;
+  rec.sinceStartMs = msSinceProcessStart();
+  rec.pictureMb = static_cast<double>(Renderer::pictureCacheBytes()) / (1 << 20);
+  if (auto* audio = dynamic_cast<SdlAudioBackend*>(&R_.sound().backend()))
+    rec.soundMb = static_cast<double>(audio->convertedBytes()) / (1 << 20);
+  times_.write(rec);
 }
 
 // One tick of a scripted run, paced by real time: tick k is due k/60 s after the first one.
@@ -756,11 +763,7 @@ void Window::loop() {
       rec.ticks = runTicks();
     }
     rec.tickMs = realMs() - t;
-    drawFrame(rec);
-    if (times_.isOpen()) {
-      rec.sinceStartMs = msSinceProcessStart();
-      times_.write(rec);
-    }
+    finishFrame(rec);
     if (R_.exitRequested()) break;
     if (o_.maxFrames > 0 && frame + 1 >= o_.maxFrames) break;
 

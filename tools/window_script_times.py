@@ -11,7 +11,9 @@ fresh store with --frame-times, and reads the frame-time file back. Per run and 
 prints the median, p99 and max of a frame's work (ticks + render + upload + present), the number
 of frames whose work went over 16.7 ms (each listed with its parts and the game time it held),
 and the frames that kept the last picture while new art was still being drawn ("waited").
-It also prints the game's peak resident memory, and with --cpu-tail S the CPU it used over the
+It also prints the game's peak resident memory and the peaks of its picture cache and of the
+sounds its audio output holds converted (the rest is the base: code, libraries, fonts, the
+frame, the clip trees), and with --cpu-tail S the CPU it used over the
 last S seconds of the run, in % of one core (end a script with a still stretch to read the
 idle cost: bench/fixtures/castle_map_still.txt, bench/fixtures/castle_scene1_talking.txt).
 
@@ -64,6 +66,8 @@ def read_frames(path):
                 "upload": float(row["upload_ms"]), "present": float(row["present_ms"]),
                 "since": float(row["since_start_ms"]), "presented": row["presented"] == "1",
                 "waited": row.get("waited", "0") == "1",
+                "picture_mb": float(row.get("picture_mb") or 0),
+                "sound_mb": float(row.get("sound_mb") or 0),
             })
     return frames
 
@@ -181,6 +185,9 @@ def main():
             extra = []
             if "peak_mb" in figures:
                 extra.append("peak resident %.1f MB" % figures["peak_mb"])
+            if frames:
+                extra.append("picture cache peak %.1f MB, converted sounds peak %.1f MB" % (
+                    max(f["picture_mb"] for f in frames), max(f["sound_mb"] for f in frames)))
             if "cpu_pct" in figures:
                 extra.append("CPU over the last %g s: %.2f %% of a core" % (args.cpu_tail, figures["cpu_pct"]))
             if extra:

@@ -611,14 +611,16 @@ TEST(WindowSmoke, OnlyFramesThatChangedArePresented) {
   std::ifstream in(o.frameTimesPath);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content");
+  EXPECT_EQ(line,
+            "frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content,"
+            "picture_mb,sound_mb");
   std::vector<std::pair<int, int>> shown;  // (presented, content) per frame
   double lastSinceStart = 0;
   while (std::getline(in, line)) {
     std::vector<std::string> cols;
     std::stringstream ss(line);
     for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
-    ASSERT_EQ(cols.size(), 9u) << line;
+    ASSERT_EQ(cols.size(), 11u) << line;
     EXPECT_EQ(cols[0], std::to_string(shown.size()));
     EXPECT_EQ(cols[1], "1") << line;  // one tick a frame on the virtual clock
     const double since = std::stod(cols[6]);
@@ -643,6 +645,12 @@ TEST(WindowSmoke, OnlyFramesThatChangedArePresented) {
   std::getline(first, line);
   ASSERT_TRUE(std::getline(first, line));
   EXPECT_EQ(line.substr(0, 4), "0,1,") << line;
-  EXPECT_EQ(line.substr(line.size() - 4), ",1,1") << line;
+  {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
+    ASSERT_EQ(cols.size(), 11u) << line;
+    EXPECT_EQ(cols[7] + "," + cols[8], "1,1") << line;  // presented, with content
+  }
   fs::remove_all(dir);
 }
