@@ -3,6 +3,7 @@
 #include "runtime/render.h"
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -81,7 +82,8 @@ void drawArt(Ctx& ctx, const Art& art, const Matrix& gm, double a, NodeRec* r) {
   bool aa = ctx.hq || ctx.coverage;
   RasterRef raster;
   if (ctx.progressive && r) {
-    raster = ctx.impl->pictureFor(art, d, gm, aa, *r);
+    raster = ctx.impl->pictureFor(art, d, gm, aa, *r, ctx.cull);
+    if (!raster) return;  // drawn in a later render
   } else {
     int k = bucketOf(s);
     if (r && r->raster && r->rasterK == k && r->rasterAA == aa) {
@@ -359,7 +361,7 @@ void Renderer::Impl::wait(NodeRec& r, std::optional<RasterSpec> spec) {
 }
 
 RasterRef Renderer::Impl::pictureFor(const Art& art, const ArtCache::Doc& d, const Matrix& gm, bool aa,
-                                     NodeRec& r) {
+                                     NodeRec& r, bool mayWait) {
   ArtCache& ac = ArtCache::get();
   RasterSpec want = RasterSpec::bucket(art.file(), art.box(), bucketOf(absScale(gm)), aa);
   bool steadying = false;
@@ -377,7 +379,21 @@ RasterRef Renderer::Impl::pictureFor(const Art& art, const ArtCache::Doc& d, con
       r.raster = standIn, r.rasterK = kNotABucket;
       return standIn;
     }
-    got = ac.make(want, d);  // nothing of this art yet: drawn now
+    // Nothing of this art yet: drawn now, unless this render has drawn enough new art.
+    if (artBudget && mayWait && newArtMs >= kNewArtBudgetMs) {
+      incomplete = true;
+      carry.push_back(r.box);
+      return nullptr;
+    }
+    auto clock = [this] {
+      if (artClock) return artClock();
+      return std::chrono::duration<double, std::milli>(
+                 std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
+    const double t0 = clock();
+    got = ac.make(want, d);
+    newArtMs += clock() - t0;
   }
   if (steadying) wait(r, std::nullopt);  // looked at again once its scale has stayed
   r.raster = got, r.rasterK = kNotABucket;
@@ -465,6 +481,9 @@ Renderer::~Renderer() {
 }
 
 void Renderer::setProgressive(bool on) { impl_->progressive = on; }
+void Renderer::setArtBudget(bool on) { impl_->artBudget = on; }
+void Renderer::setArtClock(std::function<double()> ms) { impl_->artClock = std::move(ms); }
+bool Renderer::incomplete() const { return impl_->incomplete; }
 bool Renderer::progressive() const { return impl_->progressive; }
 
 void Renderer::prepareScale(DisplayObject& node, double sx, double sy) {
@@ -520,6 +539,8 @@ void Renderer::render(Stage& stage, Surface& frame) {
   I.damage.clear();
 
   I.prepass();
+  I.newArtMs = 0;
+  I.incomplete = false;
   int fw = frame.width(), fh = frame.height();
   // Changes below an opaque screen that still covers the frame make no damage.
   I.passedCover = true;
@@ -540,6 +561,9 @@ void Renderer::render(Stage& stage, Surface& frame) {
     if (auto m = w.mask.lock()) I.clearMarks(*m);
   }
   if (I.progressive) I.preparePictures();
+  // Art left out of the last render is drawn now.
+  for (const Rect& r : I.carry) I.damage.push_back(r);
+  I.carry.clear();
   I.normaliseDamage(fw, fh, full);
   I.damage.clear();
   for (auto& c : I.clips) I.damage.push_back(toRect(c));

@@ -345,8 +345,19 @@ struct Renderer::Impl {
   };
   std::vector<ScaleAhead> ahead;
   // The raster a piece of art is drawn from now (progressive: perhaps a stand-in).
+  // Null when the art has no raster yet and this render's budget for new art is spent
+  // (`mayWait`: the art is drawn straight onto the frame, not into a layer).
   render_detail::RasterRef pictureFor(const Art& art, const render_detail::ArtCache::Doc& d, const Matrix& gm,
-                       bool aa, NodeRec& r);
+                       bool aa, NodeRec& r, bool mayWait);
+  // First-time art under a budget (the window): once a render has spent kNewArtBudgetMs on
+  // rasters drawn from nothing, further art without any raster is left for the next render,
+  // which redraws its area; the render is then incomplete.
+  static constexpr double kNewArtBudgetMs = 6;
+  bool artBudget = false;
+  double newArtMs = 0;
+  std::function<double()> artClock;  // ms; tests set their own
+  bool incomplete = false;
+  std::vector<Rect> carry;  // areas of art left for the next render
   // Between finding what changed and drawing: the rasters asked for ahead, the art that
   // waited for one, the art whose scale has become steady.
   void preparePictures();

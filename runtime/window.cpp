@@ -363,6 +363,10 @@ class Window {
   FrameTimes times_;
   std::optional<TickPacer> pacer_;
   uint64_t freq_ = 1, last_ = 0, nextFrame_ = 0;
+  // New art not drawn yet: the frame's changed area kept back, and since when (ms; -1: none).
+  static constexpr double kArtWaitMs = 100;
+  Rect heldBox_;
+  double waitingSince_ = -1;
   // A scripted run: the frame being gathered, and the frames shown so far.
   FrameRecord scripted_;
   uint64_t scriptFrames_ = 0;
@@ -490,7 +494,10 @@ void Window::close() {
     accel_ = nullptr;
     R_.input().setSensorReading(std::nullopt);
   }
-  if (renderer_) renderer_->setProgressive(wasProgressive_);
+  if (renderer_) {
+    renderer_->setProgressive(wasProgressive_);
+    renderer_->setArtBudget(false);
+  }
   ownRenderer_.reset();
   renderer_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
@@ -617,14 +624,34 @@ void Window::drawFrame(FrameRecord& rec) {
   const bool minimized = SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED;
   if (minimized && o_.screenshotPath.empty()) return;
   double t = realMs();
+  // New art is drawn a few milliseconds a frame once the window shows a picture; meanwhile it
+  // keeps showing the last complete frame, for at most kArtWaitMs, after which the frame is
+  // drawn complete whatever it costs. Headless runs and screenshots always draw it complete.
+  renderer_->setArtBudget(uploaded_);
   renderer_->render(R_.stage(), *frame_);
+  Rect box = heldBox_;
+  for (const Rect& r : renderer_->damage()) box = box.united(r);
+  if (renderer_->incomplete()) {
+    if (waitingSince_ < 0) waitingSince_ = t;
+    if (realMs() - waitingSince_ >= kArtWaitMs) {
+      renderer_->setArtBudget(false);
+      renderer_->render(R_.stage(), *frame_);
+      for (const Rect& r : renderer_->damage()) box = box.united(r);
+    }
+  }
   drawn_ = true;
   rec.renderMs = realMs() - t;
+  if (renderer_->incomplete()) {
+    heldBox_ = box;  // uploaded with the complete frame
+    rec.waited = true;
+    rec.content = hasContent_;
+    return;
+  }
+  heldBox_ = Rect{};
+  waitingSince_ = -1;
   // Upload only the part that changed (all of it the first time).
   t = realMs();
-  Rect box;
   if (!uploaded_) box = Rect::of(0, 0, kFrameW, kFrameH);
-  for (const Rect& r : renderer_->damage()) box = box.united(r);
   if (!box.empty) {
     const int x0 = std::clamp(static_cast<int>(std::floor(box.left())), 0, kFrameW);
     const int y0 = std::clamp(static_cast<int>(std::floor(box.top())), 0, kFrameH);

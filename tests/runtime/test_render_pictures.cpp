@@ -176,4 +176,39 @@ TEST_F(PicturesTest, AZoomsEnlargedRastersGoOnceTheZoomHasEnded) {
   EXPECT_EQ(Renderer::pictureCacheBytes(), atScaleOne);
 }
 
+// Under the window's budget, new art is drawn a few milliseconds a frame: what is left out
+// comes in the next frames and the finished frame is the full drawing.
+TEST_F(PicturesTest, NewArtBeyondTheBudgetComesInTheNextFrames) {
+  double clock = 0;
+  live.setArtClock([&clock] { return clock += 4; });  // every new raster takes 4 ms
+  live.setArtBudget(true);
+  for (int i = 0; i < 4; ++i) {
+    auto c = clipAt(10 + i * 190, 40 + i * 20);
+    c->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 180 + i, 60)));
+    stage().addChild(c);
+  }
+  std::vector<bool> incomplete;
+  for (int f = 0; f < 4; ++f) {
+    frame();
+    incomplete.push_back(live.incomplete());
+  }
+  // Two rasters a frame fit in 6 ms (the second starts at 4 ms): two frames draw all four.
+  EXPECT_EQ(incomplete, (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
+  // Without the budget everything new is drawn at once.
+  live.setArtBudget(false);
+  auto late = clipAt(100, 300);
+  late->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 300, 90)));
+  auto later = clipAt(450, 300);
+  later->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 301, 90)));
+  auto latest = clipAt(100, 400);
+  latest->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 302, 70)));
+  stage().addChild(late);
+  stage().addChild(later);
+  stage().addChild(latest);
+  frame();
+  EXPECT_FALSE(live.incomplete());
+  EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
+}
+
 }  // namespace

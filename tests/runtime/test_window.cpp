@@ -613,14 +613,14 @@ TEST(WindowSmoke, OnlyFramesThatChangedArePresented) {
   std::getline(in, line);
   EXPECT_EQ(line,
             "frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content,"
-            "picture_mb,sound_mb");
+            "picture_mb,sound_mb,waited");
   std::vector<std::pair<int, int>> shown;  // (presented, content) per frame
   double lastSinceStart = 0;
   while (std::getline(in, line)) {
     std::vector<std::string> cols;
     std::stringstream ss(line);
     for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
-    ASSERT_EQ(cols.size(), 11u) << line;
+    ASSERT_EQ(cols.size(), 12u) << line;
     EXPECT_EQ(cols[0], std::to_string(shown.size()));
     EXPECT_EQ(cols[1], "1") << line;  // one tick a frame on the virtual clock
     const double since = std::stod(cols[6]);
@@ -649,7 +649,7 @@ TEST(WindowSmoke, OnlyFramesThatChangedArePresented) {
     std::vector<std::string> cols;
     std::stringstream ss(line);
     for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
-    ASSERT_EQ(cols.size(), 11u) << line;
+    ASSERT_EQ(cols.size(), 12u) << line;
     EXPECT_EQ(cols[7] + "," + cols[8], "1,1") << line;  // presented, with content
   }
   fs::remove_all(dir);
