@@ -69,7 +69,12 @@ void drawArt(Ctx& ctx, const Art& art, const Matrix& gm, double a, NodeRec* r) {
   Rect box = art.box();
   if (box.empty || box.w <= 0 || box.h <= 0) return;
   ArtCache& ac = ArtCache::get();
+  // A file not read yet counts as new art (the window's budget).
+  const bool budgeted = ctx.progressive && r && ctx.impl->artBudget && !ac.hasDoc(art.file());
+  if (budgeted && ctx.impl->leaveForLater(ctx.cull, r->box)) return;
+  const double t0 = budgeted ? ctx.impl->artNow() : 0;
   const ArtCache::Doc& d = ac.doc(art.file());
+  if (budgeted) ctx.impl->newArtMs += ctx.impl->artNow() - t0;
   if (d.failed) return;
   if (d.png) {
     Matrix M = gm * Matrix::translate(box.x, box.y) *
@@ -380,20 +385,10 @@ RasterRef Renderer::Impl::pictureFor(const Art& art, const ArtCache::Doc& d, con
       return standIn;
     }
     // Nothing of this art yet: drawn now, unless this render has drawn enough new art.
-    if (artBudget && mayWait && newArtMs >= kNewArtBudgetMs) {
-      incomplete = true;
-      carry.push_back(r.box);
-      return nullptr;
-    }
-    auto clock = [this] {
-      if (artClock) return artClock();
-      return std::chrono::duration<double, std::milli>(
-                 std::chrono::steady_clock::now().time_since_epoch())
-          .count();
-    };
-    const double t0 = clock();
+    if (leaveForLater(mayWait, r.box)) return nullptr;
+    const double t0 = artNow();
     got = ac.make(want, d);
-    newArtMs += clock() - t0;
+    newArtMs += artNow() - t0;
   }
   if (steadying) wait(r, std::nullopt);  // looked at again once its scale has stayed
   r.raster = got, r.rasterK = kNotABucket;
@@ -482,6 +477,11 @@ Renderer::~Renderer() {
 
 void Renderer::setProgressive(bool on) { impl_->progressive = on; }
 void Renderer::setArtBudget(bool on) { impl_->artBudget = on; }
+double Renderer::Impl::artNow() const {
+  if (artClock) return artClock();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 void Renderer::setArtClock(std::function<double()> ms) { impl_->artClock = std::move(ms); }
 bool Renderer::incomplete() const { return impl_->incomplete; }
 bool Renderer::progressive() const { return impl_->progressive; }

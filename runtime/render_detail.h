@@ -185,6 +185,7 @@ class ArtCache {
   ~ArtCache() { clear(); }
 
   const Doc& doc(const std::string& file);
+  bool hasDoc(const std::string& file) const { return docs_.count(file) > 0; }
   // The raster of an SVG at bucket k (a smaller bucket when that would be too large).
   RasterRef svg(const std::string& file, const Doc& d, const Rect& box, int k, bool aa);
   // The raster of `spec`, drawn now if it is not there yet.
@@ -356,6 +357,15 @@ struct Renderer::Impl {
   bool artBudget = false;
   double newArtMs = 0;
   std::function<double()> artClock;  // ms; tests set their own
+  double artNow() const;
+  // Whether new art may still be read and drawn in this render; when not, its area is left
+  // for the next one.
+  bool leaveForLater(bool mayWait, const Rect& box) {
+    if (!artBudget || !mayWait || newArtMs < kNewArtBudgetMs) return false;
+    incomplete = true;
+    carry.push_back(box);
+    return true;
+  }
   bool incomplete = false;
   std::vector<Rect> carry;  // areas of art left for the next render
   // Between finding what changed and drawing: the rasters asked for ahead, the art that

@@ -180,7 +180,7 @@ TEST_F(PicturesTest, AZoomsEnlargedRastersGoOnceTheZoomHasEnded) {
 // comes in the next frames and the finished frame is the full drawing.
 TEST_F(PicturesTest, NewArtBeyondTheBudgetComesInTheNextFrames) {
   double clock = 0;
-  live.setArtClock([&clock] { return clock += 4; });  // every new raster takes 4 ms
+  live.setArtClock([&clock] { return clock += 4; });  // reading the file, and every new raster, take 4 ms
   live.setArtBudget(true);
   for (int i = 0; i < 4; ++i) {
     auto c = clipAt(10 + i * 190, 40 + i * 20);
@@ -192,8 +192,9 @@ TEST_F(PicturesTest, NewArtBeyondTheBudgetComesInTheNextFrames) {
     frame();
     incomplete.push_back(live.incomplete());
   }
-  // Two rasters a frame fit in 6 ms (the second starts at 4 ms): two frames draw all four.
-  EXPECT_EQ(incomplete, (std::vector<bool>{true, false, false, false}));
+  // New work goes on until 6 ms are spent: the file and one raster, then two rasters, then the
+  // last one; three frames draw all four.
+  EXPECT_EQ(incomplete, (std::vector<bool>{true, true, false, false}));
   EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
   // Without the budget everything new is drawn at once.
   live.setArtBudget(false);
