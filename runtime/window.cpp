@@ -767,6 +767,10 @@ void Window::runScript() {
   o_.script([this] { scriptTick(); });
   if (!quit_ && scripted_.ticks > 0) finishFrame(scripted_);
   R_.stores().flushAll();
+  if (!o_.screenshotPath.empty() && drawn_ && renderer_->incomplete()) {
+    renderer_->setArtBudget(false);  // the screenshot shows the frame complete
+    renderer_->render(R_.stage(), *frame_);
+  }
   if (!o_.screenshotPath.empty() && drawn_ && !frame_->writePng(o_.screenshotPath))
     trace("[runtime] screenshot not written: " + o_.screenshotPath);
 }
@@ -804,6 +808,10 @@ void Window::loop() {
     }
   }
   R_.stores().flushAll();
+  if (!o_.screenshotPath.empty() && drawn_ && renderer_->incomplete()) {
+    renderer_->setArtBudget(false);  // the screenshot shows the frame complete
+    renderer_->render(R_.stage(), *frame_);
+  }
   if (!o_.screenshotPath.empty() && drawn_ && !frame_->writePng(o_.screenshotPath))
     trace("[runtime] screenshot not written: " + o_.screenshotPath);
   if (!o_.windowShotPath.empty() && windowShot_ && !windowShot_->writePng(o_.windowShotPath))

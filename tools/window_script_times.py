@@ -23,6 +23,7 @@ machine should be quiet (below 2) for the figures to mean anything. Never run by
 import argparse
 import csv
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -123,7 +124,8 @@ def sample(pid):
 def run_once(args, script, tmp, index):
     times = os.path.join(tmp, "frames-%d.csv" % index)
     data = os.path.join(tmp, "data-%d" % index)
-    os.makedirs(data, exist_ok=True)
+    shutil.rmtree(data, ignore_errors=True)  # every run starts from a fresh store
+    os.makedirs(data)
     env = dict(os.environ, SDL_AUDIODRIVER="dummy")
     cmd = ["xvfb-run", "-a", "-s", "-screen 0 1280x800x24", args.zorelle, "--script", script,
            "--services", args.services, "--data-dir", data, "--frame-times", times]
