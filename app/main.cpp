@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -40,7 +41,8 @@ const char* kUsage =
     "  --headless            run without a window, on the virtual clock\n"
     "  --frames N            run N ticks, 0..100000000 (headless: after the script, if any;\n"
     "                        in the window 0, the default, runs until it is closed) and stop\n"
-    "  --script FILE         headless: run a harness script (docs/harness-script.md)\n"
+    "  --script FILE         run a harness script (docs/harness-script.md); in the window it\n"
+    "                        plays in real time and the window closes at its end\n"
     "  --screenshot FILE     write the last frame as PNG (headless: at the end, after one tick\n"
     "                        at least; in the window: when it closes)\n"
     "  --seed N              seed of the random source, 0..4294967295 (default 1)\n"
@@ -143,7 +145,6 @@ std::string parseArgs(int argc, char** argv, Options& o) {
       return "unknown option " + args[i];
     }
   }
-  if (!o.headless && !o.script.empty()) return "--script needs --headless";
   if (o.headless && !o.frameTimes.empty()) return "--frame-times needs the window (no --headless)";
   return "";
 }
@@ -198,29 +199,31 @@ int brokenEnd(rt::Runtime& runtime, rt::Harness& h, const Options& o) {
   return kBadSetup;
 }
 
-int runHeadless(rt::Runtime& runtime, const Options& o) {
-  rt::Harness h;
-
-  std::vector<rt::ScriptStep> steps;
-  if (!o.script.empty()) {
-    std::string text, why;
-    if (!readScript(o.script, &text, &why)) {
-      std::cerr << "zorelle: cannot read the script " << o.script << ": " << why << "\n";
-      return kBadSetup;
-    }
-    rt::Result parsed = rt::Harness::parseScript(text, &steps);
-    if (!parsed) {
-      std::cerr << "zorelle: " << o.script << ": " << parsed.error << "\n";
-      return kFailed;
-    }
+// Reads and parses the script named on the command line; kOk, or the exit code.
+int loadScript(const Options& o, std::vector<rt::ScriptStep>* steps) {
+  if (o.script.empty()) return kOk;
+  std::string text, why;
+  if (!readScript(o.script, &text, &why)) {
+    std::cerr << "zorelle: cannot read the script " << o.script << ": " << why << "\n";
+    return kBadSetup;
   }
+  rt::Result parsed = rt::Harness::parseScript(text, steps);
+  if (!parsed) {
+    std::cerr << "zorelle: " << o.script << ": " << parsed.error << "\n";
+    return kFailed;
+  }
+  return kOk;
+}
 
+// Boots (unless the script starts with its own `boot`) and runs the script's steps; -1 when
+// the run goes on, else the exit code.
+int runSteps(rt::Runtime& runtime, rt::Harness& h, const Options& o,
+             const std::vector<rt::ScriptStep>& steps) {
   // A script that starts with its own `boot` picks the module itself.
   bool scriptBoots = !steps.empty() && steps.front().args.front() == "boot";
   if (!scriptBoots) {
     if (int code = bootModule(h, o)) return code;
   }
-
   for (const auto& step : steps) {
     rt::Result r = h.runStep(step);
     if (!runtime.brokenReason().empty()) return brokenEnd(runtime, h, o);
@@ -230,6 +233,14 @@ int runHeadless(rt::Runtime& runtime, const Options& o) {
     }
     if (runtime.exitRequested()) break;  // the game asked to leave: the run ends here
   }
+  return -1;
+}
+
+int runHeadless(rt::Runtime& runtime, const Options& o) {
+  rt::Harness h;
+  std::vector<rt::ScriptStep> steps;
+  if (int code = loadScript(o, &steps)) return code;
+  if (int code = runSteps(runtime, h, o, steps); code >= 0) return code;
   h.ticks(o.frames);
   // A screenshot shows a drawn frame: without any tick so far, one runs first.
   if (!o.screenshot.empty() && runtime.tickCount() == 0 && !runtime.exitRequested()) h.ticks(1);
@@ -246,6 +257,30 @@ int runHeadless(rt::Runtime& runtime, const Options& o) {
   runtime.stores().flushAll();
   std::cout << "zorelle: ran " << runtime.tickCount() << " ticks (" << runtime.millis()
             << " ms of game time)" << (runtime.exitRequested() ? ", the game exited" : "") << "\n";
+  return code;
+}
+
+// A harness script played in the window in real time: every tick it runs is shown as it
+// comes due, so --frame-times covers a scripted play-through. The window closes at its end
+// (after --frames further ticks, if given).
+int runScriptedWindow(rt::Runtime& runtime, const Options& o) {
+  std::vector<rt::ScriptStep> steps;
+  if (int code = loadScript(o, &steps)) return code;
+  int code = kOk;
+  rt::WindowOptions w;
+  w.screenshotPath = o.screenshot;
+  w.frameTimesPath = o.frameTimes;
+  w.script = [&](const std::function<void()>& tick) {
+    rt::Harness h;
+    h.setTicker(tick);
+    int c = runSteps(runtime, h, o, steps);
+    if (c < 0) {
+      h.ticks(o.frames);
+      c = runtime.brokenReason().empty() ? kOk : brokenEnd(runtime, h, o);
+    }
+    code = c;
+  };
+  if (rt::runWindow(runtime, w) != 0) return kFailed;
   return code;
 }
 
@@ -274,6 +309,8 @@ int main(int argc, char** argv) {
   int code = kOk;
   if (o.headless) {
     code = runHeadless(runtime, o);
+  } else if (!o.script.empty()) {
+    code = runScriptedWindow(runtime, o);
   } else {
     rt::Harness boot;
     code = bootModule(boot, o);

@@ -77,10 +77,15 @@ void BM_StillScreenNothingMoves(benchmark::State& state) {
 BENCHMARK(BM_StillScreenNothingMoves)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // (b) A busy frame: the room scrolls, 10 of its 100 clips turn and breathe, two glow, and a
-// score field changes.
+// score field changes. The clips keep their size and transforms but all stand in the view (ten
+// rows of ten over the stage, above the scrolling room), so every frame draws all of them.
 void BM_BusyFrame(benchmark::State& state) {
   Scene s;
   s.buildRoom(100);
+  for (int i = 0; i < 100; ++i) {
+    s.clips[i]->setPosition(40 + (i % 10) * 80.0, 30 + (i / 10) * 45.0);
+    s.R.stage().addChild(s.clips[i]);
+  }
   s.clips[3]->setFilters({Filter::glow(0xFFFF00, 1, 20, 20, 2, 1)});
   s.clips[8]->setFilters({Filter::glow(0xFF0000, 1, 20, 20, 3, 1)});
   TextStyle st;

@@ -85,6 +85,10 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
 
 SdlAudioBackend::SdlAudioBackend(int rate, uint16_t format, int channels)
     : rate_(rate), format_(format), channels_(channels) {
+  now_ = [] {
+    return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+  };
   frameBytes_ = static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8) * channels_;
   owner_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
   // Silence is zero in every format but unsigned 8-bit, where it is the middle value.
@@ -94,6 +98,13 @@ SdlAudioBackend::SdlAudioBackend(int rate, uint16_t format, int channels)
 }
 
 SdlAudioBackend::~SdlAudioBackend() {
+  {
+    std::lock_guard<std::mutex> lock(workMutex_);
+    quitting_ = true;
+    jobs_.clear();
+  }
+  workCv_.notify_all();
+  if (worker_.joinable()) worker_.join();
   Mix_HaltChannel(-1);
   for (auto& [id, v] : voices_)
     if (v.offsetChunk) Mix_FreeChunk(v.offsetChunk);
@@ -172,6 +183,61 @@ SdlAudioBackend::Levels SdlAudioBackend::levels(double volume, double pan, doubl
   return out;
 }
 
+bool SdlAudioBackend::convertSamples(const SoundAsset& asset, std::vector<uint8_t>* pcm,
+                                     std::string* why) const {
+  const std::vector<int16_t>* samples = asset.samples(why);
+  if (!samples) return false;
+  const size_t srcBytes = samples->size() * sizeof(int16_t);
+  SDL_AudioCVT cvt;
+  const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(asset.channels),
+                                      asset.rate, format_, static_cast<Uint8>(channels_), rate_);
+  if (built < 0) {
+    *why = "sound " + asset.file + " cannot be converted: " + SDL_GetError();
+    return false;
+  }
+  if (built == 0) {
+    pcm->resize(srcBytes);
+    if (srcBytes) std::memcpy(pcm->data(), samples->data(), srcBytes);
+  } else {
+    cvt.len = static_cast<int>(srcBytes);
+    pcm->resize(srcBytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
+    if (srcBytes) std::memcpy(pcm->data(), samples->data(), srcBytes);
+    cvt.buf = pcm->data();
+    if (srcBytes && SDL_ConvertAudio(&cvt) != 0) {
+      *why = "sound " + asset.file + " cannot be converted: " + SDL_GetError();
+      return false;
+    }
+    pcm->resize(srcBytes ? static_cast<size_t>(cvt.len_cvt) : 0);
+  }
+  // Whole frames only.
+  pcm->resize(pcm->size() / static_cast<size_t>(frameBytes_) * static_cast<size_t>(frameBytes_));
+  asset.releaseSamples();  // the converted copy is what plays
+  return true;
+}
+
+SdlAudioBackend::Converted* SdlAudioBackend::adopt(const std::shared_ptr<const SoundAsset>& asset,
+                                                   std::vector<uint8_t> pcm, bool ok,
+                                                   const std::string& why) {
+  Converted c;
+  c.asset = asset;
+  c.fromFile = asset->fromHeader;
+  c.lastUsed = now_();
+  if (!ok) {
+    // Kept without a chunk, so the sound stays silent without being decoded again.
+    silent(*asset, why);
+    return &converted_.emplace(asset.get(), std::move(c)).first->second;
+  }
+  c.pcm = std::move(pcm);
+  if (!c.pcm.empty()) {
+    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
+    if (!c.chunk) {
+      trace("[runtime] sound not playable (" + asset->file + "): " + Mix_GetError());
+      return nullptr;
+    }
+  }
+  return &converted_.emplace(asset.get(), std::move(c)).first->second;
+}
+
 SdlAudioBackend::Converted* SdlAudioBackend::convert(
     const std::shared_ptr<const SoundAsset>& asset) {
   // collect() has run, so a conversion found here belongs to this very asset unless the
@@ -182,48 +248,115 @@ SdlAudioBackend::Converted* SdlAudioBackend::convert(
     dropAsset(asset.get());
   }
   if (asset->channels <= 0 || asset->rate <= 0) return nullptr;
-
-  Converted c;
-  c.asset = asset;
+  bool onWorker;
+  {
+    std::lock_guard<std::mutex> lock(workMutex_);
+    onWorker = asked_.count(asset.get()) > 0;
+  }
+  if (onWorker) {
+    // The worker is at it (it lets go of the decoded samples when done): take its result.
+    finishConversions();
+    update();
+    it = converted_.find(asset.get());
+    if (it != converted_.end() && it->second.asset.lock() == asset) return &it->second;
+  }
+  std::vector<uint8_t> pcm;
   std::string why;
-  const std::vector<int16_t>* samples = asset->samples(&why);
-  if (!samples) {
-    // Kept without a chunk, so the sound stays silent without being decoded again.
-    silent(*asset, why);
-    return &converted_.emplace(asset.get(), std::move(c)).first->second;
+  const bool ok = convertSamples(*asset, &pcm, &why);
+  return adopt(asset, std::move(pcm), ok, why);
+}
+
+void SdlAudioBackend::ask(const std::shared_ptr<const SoundAsset>& asset) {
+  if (asset->channels <= 0 || asset->rate <= 0) return;
+  std::lock_guard<std::mutex> lock(workMutex_);
+  if (!asked_.insert(asset.get()).second) return;
+  jobs_.push_back(asset);
+  if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+  workCv_.notify_one();
+}
+
+void SdlAudioBackend::work() {
+  std::unique_lock<std::mutex> lock(workMutex_);
+  for (;;) {
+    workCv_.wait(lock, [this] { return quitting_ || !jobs_.empty(); });
+    if (quitting_) return;
+    auto asset = std::move(jobs_.front());
+    jobs_.pop_front();
+    working_ = true;
+    lock.unlock();
+    Done d;
+    d.ok = convertSamples(*asset, &d.pcm, &d.why);
+    d.asset = std::move(asset);
+    lock.lock();
+    done_.push_back(std::move(d));
+    working_ = false;
+    doneCv_.notify_all();
   }
-  const size_t srcBytes = samples->size() * sizeof(int16_t);
-  SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(asset->channels),
-                                      asset->rate, format_, static_cast<Uint8>(channels_), rate_);
-  if (built < 0) {
-    trace("[runtime] sound not playable (" + asset->file + "): " + SDL_GetError());
-    return nullptr;
+}
+
+void SdlAudioBackend::finishConversions() {
+  std::unique_lock<std::mutex> lock(workMutex_);
+  doneCv_.wait(lock, [this] { return jobs_.empty() && !working_; });
+}
+
+void SdlAudioBackend::prepare(const std::shared_ptr<const SoundAsset>& asset) {
+  if (!asset || asset->streamed() || !asset->fromHeader) return;
+  auto it = converted_.find(asset.get());
+  if (it != converted_.end() && it->second.asset.lock() == asset) return;
+  ask(asset);
+}
+
+void SdlAudioBackend::dropIdle() {
+  const double now = now_();
+  std::vector<const SoundAsset*> idle;
+  for (auto& [key, c] : converted_) {
+    if (!c.fromFile || c.lastUsed + kIdleKeepMs > now) continue;
+    bool used = false;
+    for (auto& [id, v] : voices_) used = used || (v.asset == key && Mix_Playing(v.mixerChannel));
+    if (!used) idle.push_back(key);
   }
-  if (built == 0) {
-    c.pcm.resize(srcBytes);
-    if (srcBytes) std::memcpy(c.pcm.data(), samples->data(), srcBytes);
-  } else {
-    cvt.len = static_cast<int>(srcBytes);
-    c.pcm.resize(srcBytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-    if (srcBytes) std::memcpy(c.pcm.data(), samples->data(), srcBytes);
-    cvt.buf = c.pcm.data();
-    if (srcBytes && SDL_ConvertAudio(&cvt) != 0) {
-      trace("[runtime] sound not playable (" + asset->file + "): " + SDL_GetError());
-      return nullptr;
+  for (auto* key : idle) dropAsset(key);
+}
+
+void SdlAudioBackend::update() {
+  if (now_() - lastSweep_ >= 1000) {
+    lastSweep_ = now_();
+    collect();
+    dropIdle();
+  }
+  std::vector<Done> done;
+  {
+    std::lock_guard<std::mutex> lock(workMutex_);
+    if (done_.empty()) return;
+    done.swap(done_);
+    for (auto& d : done) asked_.erase(d.asset.get());
+  }
+  collect();
+  for (auto& d : done) {
+    auto it = converted_.find(d.asset.get());
+    if (it != converted_.end()) {
+      if (it->second.asset.lock() == d.asset) continue;  // converted at once meanwhile
+      dropAsset(d.asset.get());
     }
-    c.pcm.resize(srcBytes ? static_cast<size_t>(cvt.len_cvt) : 0);
-  }
-  // Whole frames only.
-  c.pcm.resize(c.pcm.size() / static_cast<size_t>(frameBytes_) * static_cast<size_t>(frameBytes_));
-  if (!c.pcm.empty()) {
-    c.chunk = Mix_QuickLoad_RAW(c.pcm.data(), static_cast<Uint32>(c.pcm.size()));
-    if (!c.chunk) {
-      trace("[runtime] sound not playable (" + asset->file + "): " + Mix_GetError());
-      return nullptr;
+    Converted* c = adopt(d.asset, std::move(d.pcm), d.ok, d.why);
+    // The voices that waited, from where they have got to by now.
+    for (auto w = waiting_.begin(); w != waiting_.end();) {
+      if (w->asset != d.asset) {
+        ++w;
+        continue;
+      }
+      if (c && c->chunk) {
+        const double at = w->startMs + std::max(0.0, now_() - w->askedAt);
+        startConverted(w->id, w->asset.get(), c, at, 1, w->volume, w->pan);
+      }
+      w = waiting_.erase(w);
     }
   }
-  return &converted_.emplace(asset.get(), std::move(c)).first->second;
+}
+
+double SdlAudioBackend::startedFromMs(uint64_t id) const {
+  auto it = startedFrom_.find(id);
+  return it == startedFrom_.end() ? -1 : it->second;
 }
 
 void SdlAudioBackend::release(Voice& v, bool halt) {
@@ -240,6 +373,7 @@ void SdlAudioBackend::collect() {
     }
     release(it->second, false);
     owner_[static_cast<size_t>(it->second.mixerChannel)] = 0;
+    startedFrom_.erase(it->first);
     it = voices_.erase(it);
   }
   std::vector<const SoundAsset*> gone;
@@ -287,9 +421,22 @@ void SdlAudioBackend::start(uint64_t id, const std::shared_ptr<const SoundAsset>
     startStream(id, asset, startMs, passes, volume, pan);
     return;
   }
+  // Samples still in the file: converted on the worker, the voice waits for them.
+  auto known = converted_.find(asset.get());
+  const bool ready = known != converted_.end() && known->second.asset.lock() == asset;
+  if (!ready && asset->fromHeader && passes <= 1) {
+    ask(asset);
+    waiting_.push_back({id, asset, startMs, now_(), volume, pan});
+    return;
+  }
   Converted* c = convert(asset);
   if (!c || !c->chunk) return;
+  startConverted(id, asset.get(), c, startMs, passes, volume, pan);
+}
 
+void SdlAudioBackend::startConverted(uint64_t id, const SoundAsset* key, Converted* c,
+                                     double startMs, int passes, double volume, double pan) {
+  c->lastUsed = now_();
   Mix_Chunk* chunk = c->chunk;
   Mix_Chunk* offsetChunk = nullptr;
   if (startMs > 0) {
@@ -307,7 +454,7 @@ void SdlAudioBackend::start(uint64_t id, const std::shared_ptr<const SoundAsset>
     if (offsetChunk) Mix_FreeChunk(offsetChunk);
     return;
   }
-  Voice v{ch, asset.get(), volume, pan, offsetChunk};
+  Voice v{ch, key, volume, pan, offsetChunk};
   // Levels first, so the first mixed block already has them.
   apply(v);
   if (Mix_PlayChannel(ch, chunk, std::max(passes, 1) - 1) < 0) {
@@ -316,6 +463,7 @@ void SdlAudioBackend::start(uint64_t id, const std::shared_ptr<const SoundAsset>
   }
   owner_[static_cast<size_t>(ch)] = id;
   voices_[id] = v;
+  startedFrom_[id] = startMs;
 }
 
 bool SdlAudioBackend::startStream(uint64_t id, const std::shared_ptr<const SoundAsset>& asset,
@@ -362,14 +510,20 @@ int SdlAudioBackend::streamingVoices() const {
 }
 
 void SdlAudioBackend::stop(uint64_t id) {
+  waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                [id](const Waiting& w) { return w.id == id; }),
+                 waiting_.end());
   auto it = voices_.find(id);
   if (it == voices_.end()) return;
   release(it->second, true);
   owner_[static_cast<size_t>(it->second.mixerChannel)] = 0;
+  startedFrom_.erase(id);
   voices_.erase(it);
 }
 
 void SdlAudioBackend::setVolume(uint64_t id, double volume, double pan) {
+  for (auto& w : waiting_)
+    if (w.id == id) w.volume = volume, w.pan = pan;
   auto it = voices_.find(id);
   if (it == voices_.end()) return;
   it->second.volume = volume;

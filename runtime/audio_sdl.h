@@ -4,18 +4,31 @@
 // pan, the global mix); this backend only makes those decisions audible. Nothing here ever
 // calls back into game code, and a sound's end in game time never waits for the mixer.
 //
-// A sound is decoded on its first play, converted once to the device format and kept, keyed by
-// its asset. A play from an offset uses a chunk that points into that converted buffer at the
+// A sound is decoded and converted once to the device format and kept, keyed by its asset. A
+// sound whose samples are still in its file (a library sound) is decoded and converted on a
+// worker thread, asked for ahead by prepare() or at its first play; a voice started before its
+// samples are ready is heard from where it has got to in real time once they are (no frame
+// waits for it; its end in game time never changed). A sound of several passes not ready yet
+// is converted at once instead, so that every pass is heard. Once converted, such a sound's
+// decoded samples are let go of, and its converted copy is dropped when no voice has played it
+// for kIdleKeepMs of real time (a scene's lines once the scene is over); a later play converts
+// it again. A play from an offset uses a chunk that points into that converted buffer at the
 // offset (no copy), so resumes at arbitrary positions cost nothing. A long sound (the music
 // loop) is never decoded whole: its voice reads the file piece by piece on the audio thread
 // as the mixer needs it. A sound whose body cannot be decoded plays silence (the game still
 // hears its end at its length), with one trace line. Mixer channels are grown on demand,
 // because the game has no limit on simultaneous sounds.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/sound.h"
@@ -71,6 +84,17 @@ class SdlAudioBackend : public AudioBackend {
   void stop(uint64_t id) override;
   void setVolume(uint64_t id, double volume, double pan) override;
   void setMix(double volume, double pan) override;
+  void prepare(const std::shared_ptr<const SoundAsset>& asset) override;
+  static constexpr double kIdleKeepMs = 20000;
+  // Takes in the sounds the worker has converted and starts the voices that waited for them.
+  void update() override;
+
+  // Tests: the real-time clock (ms) a waiting voice's position is read from, and waiting until
+  // the worker has converted everything asked for so far.
+  void setClock(std::function<double()> nowMs) { now_ = std::move(nowMs); }
+  void finishConversions();
+  // The position (ms) voice `id` was started from in its sound; -1 while it waits (or unknown).
+  double startedFromMs(uint64_t id) const;
 
   // What the mixer is told for one channel: a volume 0..128 and left/right gains 0..255.
   // The global mix volume multiplies the channel's; the pans add (clamped). A pan towards one
@@ -87,6 +111,12 @@ class SdlAudioBackend : public AudioBackend {
   bool audible(uint64_t id) const;
   int mixerChannels() const { return static_cast<int>(owner_.size()); }
   size_t convertedSounds() const { return converted_.size(); }
+  // Bytes of the converted sounds kept.
+  size_t convertedBytes() const {
+    size_t n = 0;
+    for (auto& [key, c] : converted_) n += c.pcm.size();
+    return n;
+  }
   // Voices now reading their sound from its file.
   int streamingVoices() const;
   // The device format actually obtained.
@@ -100,6 +130,8 @@ class SdlAudioBackend : public AudioBackend {
     std::weak_ptr<const SoundAsset> asset;
     std::vector<uint8_t> pcm;  // device format
     Mix_Chunk* chunk = nullptr;  // null: nothing to hear (an empty or broken sound)
+    bool fromFile = false;  // its samples came from the file: dropped when idle
+    double lastUsed = 0;    // real time of its last start (ms)
   };
   struct Voice {
     int mixerChannel;
@@ -110,6 +142,16 @@ class SdlAudioBackend : public AudioBackend {
   };
 
   Converted* convert(const std::shared_ptr<const SoundAsset>& asset);
+  // The asset's samples in the device format (any thread); false, with `why`, when its body
+  // cannot be decoded or converted (it then plays silence).
+  bool convertSamples(const SoundAsset& asset, std::vector<uint8_t>* pcm, std::string* why) const;
+  // Keeps converted samples and makes their chunk (game thread).
+  Converted* adopt(const std::shared_ptr<const SoundAsset>& asset, std::vector<uint8_t> pcm,
+                   bool ok, const std::string& why);
+  void startConverted(uint64_t id, const SoundAsset* key, Converted* c, double startMs,
+                      int passes, double volume, double pan);
+  void ask(const std::shared_ptr<const SoundAsset>& asset);
+  void work();
   // Starts a voice that reads its sound from the file; false when there is nothing to hear.
   bool startStream(uint64_t id, const std::shared_ptr<const SoundAsset>& asset, double startMs,
                    int passes, double volume, double pan);
@@ -134,6 +176,33 @@ class SdlAudioBackend : public AudioBackend {
   std::vector<uint8_t> carrier_;  // one second of device silence under every streaming voice
   Mix_Chunk* carrierChunk_ = nullptr;
   std::vector<std::string> silentFiles_;
+
+  // Voices waiting for their sound's samples.
+  struct Waiting {
+    uint64_t id;
+    std::shared_ptr<const SoundAsset> asset;
+    double startMs, askedAt, volume, pan;
+  };
+  std::vector<Waiting> waiting_;
+  std::function<double()> now_;
+  // The worker: assets to convert, and what it has converted.
+  struct Done {
+    std::shared_ptr<const SoundAsset> asset;
+    std::vector<uint8_t> pcm;
+    bool ok = false;
+    std::string why;
+  };
+  mutable std::mutex workMutex_;
+  std::condition_variable workCv_, doneCv_;
+  std::deque<std::shared_ptr<const SoundAsset>> jobs_;
+  std::vector<Done> done_;
+  std::set<const SoundAsset*> asked_;  // sent to the worker and not taken in yet
+  bool working_ = false, quitting_ = false;
+  std::thread worker_;
+  std::map<uint64_t, double> startedFrom_;
+  double lastSweep_ = 0;
+  // Drops the converted copies of file sounds no voice has used for kIdleKeepMs.
+  void dropIdle();
 };
 
 }  // namespace rt

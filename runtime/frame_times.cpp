@@ -72,16 +72,19 @@ bool FrameTimes::open(const std::string& path) {
   close();
   file_ = std::fopen(path.c_str(), "w");
   if (!file_) return false;
-  std::fputs("frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content\n",
-             file_);
+  std::fputs(
+      "frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content,"
+      "picture_mb,sound_mb,waited\n",
+      file_);
   return true;
 }
 
 void FrameTimes::write(const FrameRecord& r) {
   if (!file_) return;
-  std::fprintf(file_, "%llu,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d\n",
+  std::fprintf(file_, "%llu,%d,%.3f,%.3f,%.3f,%.3f,%.3f,%d,%d,%.2f,%.2f,%d\n",
                static_cast<unsigned long long>(r.frame), r.ticks, r.tickMs, r.renderMs, r.uploadMs,
-               r.presentMs, r.sinceStartMs, r.presented ? 1 : 0, r.content ? 1 : 0);
+               r.presentMs, r.sinceStartMs, r.presented ? 1 : 0, r.content ? 1 : 0, r.pictureMb,
+               r.soundMb, r.waited ? 1 : 0);
 }
 
 void FrameTimes::close() {

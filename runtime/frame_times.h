@@ -3,7 +3,8 @@
 // be read from a real run.
 //
 // The file is comma-separated text with one header line:
-//   frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content
+//   frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content,
+//   picture_mb,sound_mb,waited
 // frame           0-based frame number
 // ticks           game ticks run in this frame
 // tick_ms         real time those ticks took
@@ -13,6 +14,9 @@
 // since_start_ms  real time from the start of the process to the end of this frame's work
 // presented       1 when the window showed a new picture in this frame
 // content         1 when the frame holds anything but the white background
+// picture_mb      the picture cache's rasters after the frame (MB)
+// sound_mb        the sounds the audio output holds converted (MB)
+// waited          1 when new art was not drawn in time: the window kept its last complete frame
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +33,8 @@ struct FrameRecord {
   double sinceStartMs = 0;
   bool presented = false;
   bool content = false;
+  double pictureMb = 0, soundMb = 0;
+  bool waited = false;
 };
 
 class FrameTimes {

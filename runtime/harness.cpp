@@ -92,8 +92,13 @@ Result Harness::boot(const std::string& rootModule) {
   return ok();
 }
 
+void Harness::tick() {
+  if (ticker_) ticker_();
+  else R().step();
+}
+
 void Harness::ticks(int64_t n) {
-  for (int64_t i = 0; i < n && !R().stopped(); ++i) R().step();
+  for (int64_t i = 0; i < n && !R().stopped(); ++i) tick();
 }
 
 void Harness::advanceMs(double ms) { ticks(static_cast<int64_t>(ticksCovering(ms))); }
@@ -103,7 +108,7 @@ bool Harness::runUntil(const std::function<bool()>& pred, double timeoutMs) {
   const uint64_t n = ticksCovering(timeoutMs);
   for (uint64_t i = 0; i < n; ++i) {
     if (R().stopped()) return false;
-    R().step();
+    tick();
     if (pred()) return true;
   }
   return false;
@@ -134,7 +139,7 @@ Result Harness::waitEvent(const NodeRef& n, const std::string& type, double time
 }
 
 void Harness::deliver() {
-  if (!R().stopped()) R().step();
+  if (!R().stopped()) tick();
 }
 
 // ---------------------------------------------------------------- pointer input

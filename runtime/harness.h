@@ -58,6 +58,9 @@ class Harness {
   // ---- running
   // Boots the root module (its main clip on the stage, its main class built). Once a run.
   Result boot(const std::string& rootModule);
+  // Every tick the harness runs goes through `ticker` when one is set (the window runs a tick
+  // and shows it in real time), else straight to the runtime.
+  void setTicker(std::function<void()> ticker) { ticker_ = std::move(ticker); }
   // Runs n ticks (fewer if the application asks to exit, or a broken module stops the run).
   void ticks(int64_t n);
   // Runs ceil(ms * 60 / 1000) ticks.
@@ -153,10 +156,12 @@ class Harness {
   // The node at `path` and the stage point tap aims at, checked through the hit test.
   Result aim(const std::string& verb, const std::string& path, NodeRef* node, Point* at);
   void deliver();  // one tick, so queued input arrives
+  void tick();     // one tick, through the ticker if there is one
 
   ScopeRef scope_;  // the harness's own listeners live here, apart from every module
   std::string lastError_;
   bool booted_ = false;
+  std::function<void()> ticker_;
 };
 
 namespace script {

@@ -32,6 +32,8 @@ class Host {
   virtual void hostSetPointerHidden(bool hidden) = 0;
   virtual void hostRequestExit() = 0;
   virtual void hostReportBroken(const std::string& reason) = 0;
+  // Whether the game runs against the real clock (the window), not the virtual one alone.
+  virtual bool hostRealTime() const = 0;
 
  protected:
   static void setCurrent(Host* host);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/library_files.h"
 #include "runtime/symbol.h"
 
 namespace rt {
@@ -28,8 +29,16 @@ class Library : public std::enable_shared_from_this<Library> {
   // Loads <assetsDir>/<folder>/library.json (see docs/library-format.md) as the library of
   // `module` (default: the folder's name). On failure returns null and sets `error` to a
   // message naming the file, the symbol and the frame.
+  // What the load needs to know of the art and sound files comes from the facts recorded
+  // beside the library (runtime/library_files.h) while they are fresh, else from the files;
+  // every file must exist all the same.
   static std::shared_ptr<Library> load(const std::string& folder, const std::string& assetsDir,
                                        std::string* error, const std::string& module = "");
+  // As load(), but reads every file itself (the record is not looked at) and gives in `used`
+  // what it needed of each: for the tool that writes the record and the check of it.
+  static std::shared_ptr<Library> loadFresh(const std::string& folder,
+                                            const std::string& assetsDir, std::string* error,
+                                            FileFactsMap* used, const std::string& module = "");
   // Parses a library from JSON text; `folder` is where its art and sounds are looked up.
   static std::shared_ptr<Library> fromJson(const std::string& module, const std::string& folder,
                                            const std::string& fileName, const std::string& text,
@@ -70,6 +79,13 @@ class Library : public std::enable_shared_from_this<Library> {
 
  private:
   friend class LibraryParser;
+  static std::shared_ptr<Library> loadFrom(const std::string& folder, const std::string& assetsDir,
+                                           std::string* error, const std::string& module,
+                                           bool useRecord, FileFactsMap* used);
+  static std::shared_ptr<Library> parse(const std::string& module, const std::string& folder,
+                                        const std::string& fileName, const std::string& text,
+                                        std::string* error, const FileFactsMap* recorded,
+                                        FileFactsMap* used);
   std::string module_, folder_, main_;
 };
 

@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "runtime/library.h"
+#include "runtime/library_files.h"
 #include "runtime/library_values.h"
+#include "runtime/sound.h"
 
 namespace rt {
 
@@ -27,7 +29,10 @@ constexpr size_t kMaxSymbolNesting = 100;
 // Builds a library from its files. A friend of Library: it fills the private fields.
 class LibraryParser {
  public:
-  explicit LibraryParser(Library& lib) : lib_(lib) {}
+  // `recorded`: the facts recorded beside the library (null: read every file); `used`, when
+  // given, gets what the load needed of each file.
+  LibraryParser(Library& lib, const FileFactsMap* recorded, FileFactsMap* used)
+      : lib_(lib), recorded_(recorded), used_(used) {}
 
   void run(const std::string& fileName, const std::string& text) {
     readFileTop(fileName, text);
@@ -446,10 +451,20 @@ class LibraryParser {
     return s;
   }
 
+  // The recorded facts of a file while its size and modification time are the recorded ones.
+  const FileFacts* recorded(const std::string& rel, int64_t size, int64_t mtime) const {
+    if (!recorded_) return nullptr;
+    auto it = recorded_->find(rel);
+    if (it == recorded_->end() || it->second.size != size || it->second.mtimeNs != mtime)
+      return nullptr;
+    return &it->second;
+  }
+
   // The drawn extents of an art span: its box, or the file's own size moved by `reg`.
   Rect artBox(const json& j, const std::string& art, const Where& w, const std::string& me) {
     std::string path = lib_.resolve(art);
-    if (art.empty() || !isRegularFile(path))
+    int64_t size = 0, mtime = 0;
+    if (art.empty() || !statFile(path, &size, &mtime))
       fail(w, me + ": art file " + quote(art) + " not found");
     if (j.contains("box")) {
       if (j.contains("reg")) fail(w, me + ": give either box or reg (the box includes the offset)");
@@ -458,12 +473,22 @@ class LibraryParser {
     auto it = artSizes_.find(art);
     if (it == artSizes_.end()) {
       Rect r;
-      std::string err;
-      bool ok;
-      if (endsWith(art, ".svg")) ok = svgExtents(path, &r, &err);
-      else if (endsWith(art, ".png")) ok = pngExtents(path, &r, &err);
-      else ok = false, err = "is neither .svg nor .png";
-      if (!ok) fail(w, me + ": art file " + quote(art) + " " + err);
+      const FileFacts* known = recorded(art, size, mtime);
+      if (known && known->extents && (endsWith(art, ".svg") || endsWith(art, ".png"))) {
+        r = *known->extents;
+      } else {
+        std::string err;
+        bool ok;
+        if (endsWith(art, ".svg")) ok = svgExtents(path, &r, &err);
+        else if (endsWith(art, ".png")) ok = pngExtents(path, &r, &err);
+        else ok = false, err = "is neither .svg nor .png";
+        if (!ok) fail(w, me + ": art file " + quote(art) + " " + err);
+      }
+      if (used_) {
+        FileFacts u;
+        u.size = size, u.mtimeNs = mtime, u.extents = r;
+        (*used_)[art] = u;
+      }
       it = artSizes_.emplace(art, r).first;
     }
     Rect r = it->second;
@@ -573,21 +598,35 @@ class LibraryParser {
       const auto& [file, rel] = src;
       Where w{file};
       std::string path = lib_.resolve(rel);
-      if (rel.empty() || !isRegularFile(path))
+      int64_t size = 0, mtime = 0;
+      if (rel.empty() || !statFile(path, &size, &mtime))
         fail(w, "sound " + quote(name) + ": file " + quote(rel) + " not found");
       std::shared_ptr<SoundAsset> asset;
       if (decoder) {
-        std::string err;
-        asset = decoder(path, &err);
-        if (!asset)
-          fail(w, "sound " + quote(name) + ": cannot decode " + quote(rel) +
-                      (err.empty() ? "" : ": " + err));
+        const FileFacts* known = recorded(rel, size, mtime);
+        if (known && known->isSound()) {
+          asset = soundFromHeader(path, known->rate, known->channels, known->frames);
+        } else {
+          std::string err;
+          asset = decoder(path, &err);
+          if (!asset)
+            fail(w, "sound " + quote(name) + ": cannot decode " + quote(rel) +
+                        (err.empty() ? "" : ": " + err));
+        }
+        if (used_ && asset->fromHeader) {
+          FileFacts u;
+          u.size = size, u.mtimeNs = mtime;
+          u.rate = asset->rate, u.channels = asset->channels, u.frames = asset->headerFrames;
+          (*used_)[rel] = u;
+        }
       }
       lib_.sounds[name] = asset;
     }
   }
 
   Library& lib_;
+  const FileFactsMap* recorded_;
+  FileFactsMap* used_;
   std::vector<std::unique_ptr<json>> docs_;  // parsed files, alive while symbols refer into them
   std::map<std::string, Declared> declared_;
   std::map<std::string, RawSymbol> rawSymbols_;
@@ -600,6 +639,18 @@ class LibraryParser {
 
 std::shared_ptr<Library> Library::load(const std::string& folder, const std::string& assetsDir,
                                        std::string* error, const std::string& module) {
+  return loadFrom(folder, assetsDir, error, module, true, nullptr);
+}
+
+std::shared_ptr<Library> Library::loadFresh(const std::string& folder,
+                                            const std::string& assetsDir, std::string* error,
+                                            FileFactsMap* used, const std::string& module) {
+  return loadFrom(folder, assetsDir, error, module, false, used);
+}
+
+std::shared_ptr<Library> Library::loadFrom(const std::string& folder, const std::string& assetsDir,
+                                           std::string* error, const std::string& module,
+                                           bool useRecord, FileFactsMap* used) {
   std::string dir = assetsDir + "/" + folder;
   std::string path = dir + "/library.json";
   bool ok;
@@ -608,17 +659,27 @@ std::shared_ptr<Library> Library::load(const std::string& folder, const std::str
     if (error) *error = "library.json: cannot read " + path;
     return nullptr;
   }
-  return fromJson(module.empty() ? folder : module, dir, "library.json", text, error);
+  FileFactsMap recorded;
+  if (useRecord) recorded = readFileFacts(dir + "/" + kLibraryFilesName);
+  return parse(module.empty() ? folder : module, dir, "library.json", text, error,
+               useRecord ? &recorded : nullptr, used);
 }
 
 std::shared_ptr<Library> Library::fromJson(const std::string& module, const std::string& folder,
                                            const std::string& fileName, const std::string& text,
                                            std::string* error) {
+  return parse(module, folder, fileName, text, error, nullptr, nullptr);
+}
+
+std::shared_ptr<Library> Library::parse(const std::string& module, const std::string& folder,
+                                        const std::string& fileName, const std::string& text,
+                                        std::string* error, const FileFactsMap* recorded,
+                                        FileFactsMap* used) {
   auto lib = std::make_shared<Library>();
   lib->module_ = module;
   lib->folder_ = folder;
   try {
-    LibraryParser(*lib).run(fileName, text);
+    LibraryParser(*lib, recorded, used).run(fileName, text);
   } catch (const LoadError& e) {
     if (error) *error = e.message;
     return nullptr;

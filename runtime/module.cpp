@@ -1,6 +1,7 @@
 #include "runtime/module.h"
 
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "runtime/render.h"
@@ -51,8 +52,16 @@ std::shared_ptr<ModuleInstance> Modules::instantiate(const std::string& rawName,
   }
   std::string err;
   auto lib = Library::load(it->second.folder, Host::current().hostAssetsDir(), &err, name);
+  return instantiate(name, error, scope, lib, err);
+}
+
+std::shared_ptr<ModuleInstance> Modules::instantiate(const std::string& rawName,
+                                                     std::string* error, ScopeRef scope,
+                                                     std::shared_ptr<Library> lib,
+                                                     const std::string& readError) {
+  std::string name = normalise(rawName);
   if (!lib) {
-    if (error) *error = err;
+    if (error) *error = readError;
     return nullptr;
   }
   auto inst = std::make_shared<ModuleInstance>();
@@ -89,22 +98,65 @@ const ScopeRef& ModuleLoader::moduleScope() const {
   return inst_ ? inst_->scope : none;
 }
 
+struct ModuleLoader::Reading {
+  std::future<std::pair<std::shared_ptr<Library>, std::string>> result;
+};
+
 void ModuleLoader::load(const std::string& name) {
   name_ = Modules::normalise(name);
   uint64_t serial = ++serial_;
   ++pending_;
+  // In the window a registered module's library is read on a worker while the game goes on
+  // (its loading card turning); the module arrives at the first tick after it is read.
+  // Headless, it is read when it arrives, on the next tick.
+  std::shared_ptr<Reading> reading;
+  auto reg = registry().find(name_);
+  if (reg != registry().end() && Host::current().hostRealTime()) {
+    reading = std::make_shared<Reading>();
+    reading->result = std::async(std::launch::async, [folder = reg->second.folder,
+                                                      assets = Host::current().hostAssetsDir(), module = name_] {
+      std::string err;
+      auto lib = Library::load(folder, assets, &err, module);
+      return std::make_pair(lib, err);
+    });
+  }
+  reading_ = reading;
   std::weak_ptr<DisplayObject> self = shared_from_this();
-  Host::current().hostPost([self, name, serial] {
+  Host::current().hostPost([self, name, serial, reading] {
     auto me = std::static_pointer_cast<ModuleLoader>(self.lock());
-    if (me) me->arrive(name, serial);
+    if (me) me->arrive(name, serial, reading);
   });
 }
 
-void ModuleLoader::arrive(const std::string& name, uint64_t serial) {
+void ModuleLoader::finishReading() {
+  if (reading_ && reading_->result.valid()) reading_->result.wait();
+}
+
+void ModuleLoader::arrive(const std::string& name, uint64_t serial,
+                          std::shared_ptr<Reading> reading) {
+  if (serial != serial_) {
+    --pending_;
+    return;  // superseded by a later load or an unload (a worker still reading finishes alone)
+  }
+  if (reading &&
+      reading->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    std::weak_ptr<DisplayObject> self = shared_from_this();
+    Host::current().hostPost([self, name, serial, reading] {
+      auto me = std::static_pointer_cast<ModuleLoader>(self.lock());
+      if (me) me->arrive(name, serial, reading);
+    });
+    return;
+  }
   --pending_;
-  if (serial != serial_) return;  // superseded by a later load or an unload
+  if (reading_ == reading) reading_.reset();
   std::string err;
-  auto inst = Host::current().hostModules().instantiate(name, &err);
+  std::shared_ptr<ModuleInstance> inst;
+  if (reading) {
+    auto [lib, readError] = reading->result.get();
+    inst = Host::current().hostModules().instantiate(name, &err, nullptr, lib, readError);
+  } else {
+    inst = Host::current().hostModules().instantiate(name, &err);
+  }
   if (!inst) {
     // A caller that has said itself that the module is not in this build keeps it off the
     // console.

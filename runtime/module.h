@@ -62,13 +62,19 @@ class ModuleLoader : public Container {
   const ScopeRef& moduleScope() const;
   bool loaded() const { return static_cast<bool>(inst_); }
   bool pending() const { return pending_ > 0; }
+  // Blocks until the library of the last load, if a worker reads it (the window), has been
+  // read; it still arrives at the next tick, never inside this call. For tests.
+  void finishReading();
   // Cancels the module's scope, takes its content off the tree and frees its library.
   void unload();
   std::string loadAddress() const { return "app:/" + name_; }
   const std::string& moduleName() const { return name_; }
 
  private:
-  void arrive(const std::string& name, uint64_t serial);
+  // The library being read on a worker (the window), or null.
+  struct Reading;
+  void arrive(const std::string& name, uint64_t serial, std::shared_ptr<Reading> reading);
+  std::shared_ptr<Reading> reading_;
   std::shared_ptr<ModuleInstance> inst_;
   std::string name_;
   uint64_t serial_ = 0;
@@ -83,6 +89,10 @@ class Modules {
   // Loads a module at once, in a new scope (the root at boot). Null + error on failure.
   std::shared_ptr<ModuleInstance> instantiate(const std::string& name, std::string* error,
                                               ScopeRef scope = nullptr);
+  // The same with its library read already (`read` null: `readError` says why).
+  std::shared_ptr<ModuleInstance> instantiate(const std::string& name, std::string* error,
+                                              ScopeRef scope, std::shared_ptr<Library> read,
+                                              const std::string& readError);
   // Boot: the root module's main clip on the stage and its main class built, before tick 1.
   bool bootRoot(const std::string& name, std::string* error);
   const std::shared_ptr<ModuleInstance>& root() const { return root_; }

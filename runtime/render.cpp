@@ -3,6 +3,7 @@
 #include "runtime/render.h"
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <functional>
@@ -68,7 +69,12 @@ void drawArt(Ctx& ctx, const Art& art, const Matrix& gm, double a, NodeRec* r) {
   Rect box = art.box();
   if (box.empty || box.w <= 0 || box.h <= 0) return;
   ArtCache& ac = ArtCache::get();
+  // A file not read yet counts as new art (the window's budget).
+  const bool budgeted = ctx.progressive && r && ctx.impl->artBudget && !ac.hasDoc(art.file());
+  if (budgeted && ctx.impl->leaveForLater(ctx.cull, r->box)) return;
+  const double t0 = budgeted ? ctx.impl->artNow() : 0;
   const ArtCache::Doc& d = ac.doc(art.file());
+  if (budgeted) ctx.impl->newArtMs += ctx.impl->artNow() - t0;
   if (d.failed) return;
   if (d.png) {
     Matrix M = gm * Matrix::translate(box.x, box.y) *
@@ -81,7 +87,8 @@ void drawArt(Ctx& ctx, const Art& art, const Matrix& gm, double a, NodeRec* r) {
   bool aa = ctx.hq || ctx.coverage;
   RasterRef raster;
   if (ctx.progressive && r) {
-    raster = ctx.impl->pictureFor(art, d, gm, aa, *r);
+    raster = ctx.impl->pictureFor(art, d, gm, aa, *r, ctx.cull);
+    if (!raster) return;  // drawn in a later render
   } else {
     int k = bucketOf(s);
     if (r && r->raster && r->rasterK == k && r->rasterAA == aa) {
@@ -359,7 +366,7 @@ void Renderer::Impl::wait(NodeRec& r, std::optional<RasterSpec> spec) {
 }
 
 RasterRef Renderer::Impl::pictureFor(const Art& art, const ArtCache::Doc& d, const Matrix& gm, bool aa,
-                                     NodeRec& r) {
+                                     NodeRec& r, bool mayWait) {
   ArtCache& ac = ArtCache::get();
   RasterSpec want = RasterSpec::bucket(art.file(), art.box(), bucketOf(absScale(gm)), aa);
   bool steadying = false;
@@ -377,7 +384,11 @@ RasterRef Renderer::Impl::pictureFor(const Art& art, const ArtCache::Doc& d, con
       r.raster = standIn, r.rasterK = kNotABucket;
       return standIn;
     }
-    got = ac.make(want, d);  // nothing of this art yet: drawn now
+    // Nothing of this art yet: drawn now, unless this render has drawn enough new art.
+    if (leaveForLater(mayWait, r.box)) return nullptr;
+    const double t0 = artNow();
+    got = ac.make(want, d);
+    newArtMs += artNow() - t0;
   }
   if (steadying) wait(r, std::nullopt);  // looked at again once its scale has stayed
   r.raster = got, r.rasterK = kNotABucket;
@@ -465,6 +476,14 @@ Renderer::~Renderer() {
 }
 
 void Renderer::setProgressive(bool on) { impl_->progressive = on; }
+void Renderer::setArtBudget(bool on) { impl_->artBudget = on; }
+double Renderer::Impl::artNow() const {
+  if (artClock) return artClock();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+void Renderer::setArtClock(std::function<double()> ms) { impl_->artClock = std::move(ms); }
+bool Renderer::incomplete() const { return impl_->incomplete; }
 bool Renderer::progressive() const { return impl_->progressive; }
 
 void Renderer::prepareScale(DisplayObject& node, double sx, double sy) {
@@ -520,18 +539,31 @@ void Renderer::render(Stage& stage, Surface& frame) {
   I.damage.clear();
 
   I.prepass();
+  I.newArtMs = 0;
+  I.incomplete = false;
+  int fw = frame.width(), fh = frame.height();
+  // Changes below an opaque screen that still covers the frame make no damage.
+  I.passedCover = true;
+  if (!full && stage.dirty()) {
+    auto cover = I.cover.lock();
+    if (cover && I.covers(*cover, stage, fw, fh, &I.coverChain)) I.passedCover = false;
+  }
   bool changed = false;
+  const bool looked = full || stage.dirty();
   if (full) {
     I.visit(stage, stage.matrix(), true, changed);
   } else if (stage.dirty()) {
     I.visit(stage, stage.matrix(), false, changed);
   }
+  I.passedCover = true;
   I.clearMarks(stage);
   for (auto& [node, w] : I.watch) {
     if (auto m = w.mask.lock()) I.clearMarks(*m);
   }
   if (I.progressive) I.preparePictures();
-  int fw = frame.width(), fh = frame.height();
+  // Art left out of the last render is drawn now.
+  for (const Rect& r : I.carry) I.damage.push_back(r);
+  I.carry.clear();
   I.normaliseDamage(fw, fh, full);
   I.damage.clear();
   for (auto& c : I.clips) I.damage.push_back(toRect(c));
@@ -559,6 +591,8 @@ void Renderer::render(Stage& stage, Surface& frame) {
     frame.markChanged();
     ++I.stats.frames;
   }
+  // The art drawn now holds its rasters: the cover for the next render can be looked for.
+  if (looked && !I.clips.empty()) I.findCover(stage, fw, fh);
   I.token = gTokens++;
   cairo_surface_set_user_data(fs, &gFrameKey, reinterpret_cast<void*>(I.token), nullptr);
   I.lastFrame = fs;

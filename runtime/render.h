@@ -6,6 +6,7 @@
 // changed (a still screen costs almost nothing).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,11 +58,18 @@ class Renderer {
   // or a screenshot is always drawn from exactly the rasters it needs at once.
   void setProgressive(bool on);
   bool progressive() const;
+  // With progressive pictures, new art (art with no raster at all) is drawn for at most a few
+  // milliseconds a render; art beyond that is left out and drawn by the next render, and
+  // incomplete() says so. The window then keeps showing its last complete frame. Off by default.
+  void setArtBudget(bool on);
+  bool incomplete() const;
+  // The real-time clock (ms) the budget is counted on; tests give their own.
+  void setArtClock(std::function<double()> ms);
   // A node is going to `sx`, `sy` (a scale tween has begun).
   void prepareScale(DisplayObject& node, double sx, double sy);
 
-  // The picture cache all renderers share: its size in bytes (at most 48 MB are kept), the
-  // rasters still being drawn ahead, and, when a module has gone, the release of every raster
+  // The picture cache all renderers share: its size in bytes (over 24 MB the least recently
+  // drawn rasters go, and enlarged ones go soon after a zoom ends), the rasters still being drawn ahead, and, when a module has gone, the release of every raster
   // and document no drawn node uses any more.
   static size_t pictureCacheBytes();
   static size_t picturesBeingDrawn();

@@ -120,6 +120,7 @@ Rect Renderer::Impl::visit(DisplayObject& n, const Matrix& gm, bool refresh, boo
   changed = false;
   bool fresh = false;
   NodeRec& r = rec(recs, n, fresh);
+  if (!passedCover && &n == coverChain.front()) passedCover = true;
   if (n.isMask()) {
     // Masks are not drawn; one that was drawn until now leaves its area to repaint.
     if (!refresh) addDamage(r.box);
@@ -129,7 +130,11 @@ Rect Renderer::Impl::visit(DisplayObject& n, const Matrix& gm, bool refresh, boo
     r.version = n.version();
     return Rect{};
   }
-  if (!refresh && !fresh && !n.dirty() && !r.wasMask && sameMatrix(r.gm, gm)) return r.box;
+  if (!refresh && !fresh && !n.dirty() && !r.wasMask && sameMatrix(r.gm, gm)) {
+    // An unchanged subtree holding the cover: whatever comes next is painted above it.
+    if (!passedCover && onCoverChain(&n)) passedCover = true;
+    return r.box;
+  }
 
   bool selfChanged = refresh || fresh || r.wasMask || r.version != n.version() || !sameMatrix(r.gm, gm);
   bool contentChanged = fresh || r.wasMask;
@@ -231,6 +236,78 @@ Rect Renderer::Impl::visitMask(DisplayObject& m, const Matrix& gm, bool& changed
   r.box = box;
   changed = contentChanged;
   return box;
+}
+
+namespace {
+
+bool rasterOpaque(const Raster& r) {
+  if (r.opaque >= 0) return r.opaque == 1;
+  r.opaque = 0;
+  if (!r.s || cairo_surface_status(r.s) != CAIRO_STATUS_SUCCESS) return false;
+  if (cairo_image_surface_get_format(r.s) == CAIRO_FORMAT_RGB24) return (r.opaque = 1);
+  if (cairo_image_surface_get_format(r.s) != CAIRO_FORMAT_ARGB32) return false;
+  cairo_surface_flush(r.s);
+  const unsigned char* data = cairo_image_surface_get_data(r.s);
+  const int w = cairo_image_surface_get_width(r.s), h = cairo_image_surface_get_height(r.s);
+  const int stride = cairo_image_surface_get_stride(r.s);
+  if (!data || w <= 0 || h <= 0) return false;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+    for (int x = 0; x < w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
+  }
+  r.opaque = 1;
+  return true;
+}
+
+}  // namespace
+
+bool Renderer::Impl::covers(const DisplayObject& n, const Stage& stage, int fw, int fh,
+                            std::vector<const DisplayObject*>* chain) {
+  if (n.kind() != NodeKind::Art) return false;
+  const NodeRec* r = find(&n);
+  if (!r || !r->raster || r->wasMask) return false;
+  constexpr double e = 1e-9;
+  const Matrix& gm = r->gm;
+  if (std::abs(gm.b) > e || std::abs(gm.c) > e) return false;
+  const Rect b = gm.mapRect(n.contentBounds());
+  if (b.empty || b.left() > 0 || b.top() > 0 || b.right() < fw || b.bottom() < fh) return false;
+  chain->clear();
+  bool onStage = false;
+  for (const DisplayObject* p = &n; p; p = p->parent()) {
+    chain->push_back(p);
+    if (p == &stage) {
+      onStage = true;
+      break;
+    }
+    if (!p->visible() || p->alpha() < 1 || !p->filters().empty() || p->mask() || p->isMask())
+      return false;
+  }
+  return onStage && rasterOpaque(*r->raster);
+}
+
+void Renderer::Impl::findCover(const Stage& stage, int fw, int fh) {
+  cover.reset();
+  // Paint order of a candidate: the child indices along its chain, from the stage down.
+  std::vector<size_t> best;
+  std::vector<const DisplayObject*> chain;
+  for (auto& [ptr, r] : recs) {
+    if (!r.raster || r.box.left() > 0 || r.box.top() > 0 || r.box.right() < fw || r.box.bottom() < fh)
+      continue;
+    auto node = r.ref.lock();
+    if (!node || !covers(*node, stage, fw, fh, &chain)) continue;
+    std::vector<size_t> order;
+    for (size_t i = chain.size() - 1; i > 0; --i) {
+      auto& kids = static_cast<const Container*>(chain[i])->children();
+      size_t k = 0;
+      while (k < kids.size() && kids[k].get() != chain[i - 1]) ++k;
+      order.push_back(k);
+    }
+    if (cover.expired() || order > best) {
+      best = std::move(order);
+      cover = node;
+    }
+  }
 }
 
 void Renderer::Impl::clearMarks(DisplayObject& n) {

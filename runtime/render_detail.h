@@ -122,6 +122,7 @@ struct Raster {
   uint64_t lastUse = 0;
   std::string key, art;  // its key in the cache, and the key of its art (file, box, edges)
   std::string file;
+  mutable int opaque = -1;  // every pixel fully opaque: 1, not: 0, not looked at yet: -1
   Raster() = default;
   Raster(const Raster&) = delete;
   Raster& operator=(const Raster&) = delete;
@@ -157,6 +158,9 @@ struct RasterSpec {
   int height() const;
 };
 
+// Returns the heap the allocator keeps free to the system (after the cache let go of pictures).
+void giveBackMemory();
+
 // Art files as read (SVG documents, decoded PNGs) and SVG rasters, the least recently used
 // dropped over a memory budget. Rasters asked for ahead of need are drawn a few bands per
 // frame (see work()).
@@ -172,12 +176,16 @@ class ArtCache {
 
   // Rasters are drawn this many rows at a time, up to this many pixels a band.
   static constexpr int kBandPixels = 256 * 1024;
-  static constexpr size_t kBudget = size_t(48) << 20;
+  static constexpr size_t kBudget = size_t(24) << 20;
+  // An enlarged raster (a zoom's, scale above 1) that no drawn node holds is dropped once it
+  // has not been drawn for this many frames: when the zoom has ended, not at the next zoom.
+  static constexpr uint64_t kEnlargedKeptFrames = 90;
 
   static ArtCache& get();
   ~ArtCache() { clear(); }
 
   const Doc& doc(const std::string& file);
+  bool hasDoc(const std::string& file) const { return docs_.count(file) > 0; }
   // The raster of an SVG at bucket k (a smaller bucket when that would be too large).
   RasterRef svg(const std::string& file, const Doc& d, const Rect& box, int k, bool aa);
   // The raster of `spec`, drawn now if it is not there yet.
@@ -196,7 +204,8 @@ class ArtCache {
 
   void tick() { ++clock_; }
   void touch(Raster& r) const { r.lastUse = clock_; }
-  // Drops the least recently used rasters while over budget (rasters in use stay alive).
+  // Drops enlarged rasters no longer drawn, then the least recently used rasters while over
+  // budget (rasters in use stay alive); the memory freed goes back to the system.
   void trim();
   // Drops every raster no drawn node holds and every document without a raster, and
   // forgets what was asked for ahead (a module has gone).
@@ -337,8 +346,28 @@ struct Renderer::Impl {
   };
   std::vector<ScaleAhead> ahead;
   // The raster a piece of art is drawn from now (progressive: perhaps a stand-in).
+  // Null when the art has no raster yet and this render's budget for new art is spent
+  // (`mayWait`: the art is drawn straight onto the frame, not into a layer).
   render_detail::RasterRef pictureFor(const Art& art, const render_detail::ArtCache::Doc& d, const Matrix& gm,
-                       bool aa, NodeRec& r);
+                       bool aa, NodeRec& r, bool mayWait);
+  // First-time art under a budget (the window): once a render has spent kNewArtBudgetMs on
+  // rasters drawn from nothing, further art without any raster is left for the next render,
+  // which redraws its area; the render is then incomplete.
+  static constexpr double kNewArtBudgetMs = 6;
+  bool artBudget = false;
+  double newArtMs = 0;
+  std::function<double()> artClock;  // ms; tests set their own
+  double artNow() const;
+  // Whether new art may still be read and drawn in this render; when not, its area is left
+  // for the next one.
+  bool leaveForLater(bool mayWait, const Rect& box) {
+    if (!artBudget || !mayWait || newArtMs < kNewArtBudgetMs) return false;
+    incomplete = true;
+    carry.push_back(box);
+    return true;
+  }
+  bool incomplete = false;
+  std::vector<Rect> carry;  // areas of art left for the next render
   // Between finding what changed and drawing: the rasters asked for ahead, the art that
   // waited for one, the art whose scale has become steady.
   void preparePictures();
@@ -351,7 +380,26 @@ struct Renderer::Impl {
     return it == recs.end() ? nullptr : &it->second;
   }
   void addDamage(const Rect& r) {
-    if (!r.empty) damage.push_back(r);
+    if (!r.empty && passedCover) damage.push_back(r);
+  }
+
+  // An opaque screen: the topmost piece of art, found after each render that changed
+  // anything, whose picture is opaque everywhere and covers the whole frame, drawn at full
+  // strength (no see-through, filtered or masked ancestor). Nothing painted below it can be
+  // seen, so while it holds, changes below it make no damage (those nodes still advance and
+  // run as ever; only their drawing is spared). During a render's look for changes,
+  // `passedCover` turns true once the walk has gone past the cover in painting order.
+  std::weak_ptr<DisplayObject> cover;
+  std::vector<const DisplayObject*> coverChain;  // the cover, then its ancestors up to the stage
+  bool passedCover = true;
+  // Whether `n` covers the frame as last drawn; `chain` gets it and its ancestors.
+  bool covers(const DisplayObject& n, const Stage& stage, int fw, int fh,
+              std::vector<const DisplayObject*>* chain);
+  void findCover(const Stage& stage, int fw, int fh);
+  bool onCoverChain(const DisplayObject* n) const {
+    for (auto* c : coverChain)
+      if (c == n) return true;
+    return false;
   }
   bool touchesDamage(const Rect& box) const;
 

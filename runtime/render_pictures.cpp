@@ -4,11 +4,23 @@
 #include <cstdio>
 #include <filesystem>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "runtime/render_detail.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 
 namespace rt::render_detail {
+
+void giveBackMemory() {
+#if defined(__GLIBC__)
+  // Large rasters come from mmap and go straight back; smaller ones leave free heap that the
+  // allocator would otherwise keep.
+  malloc_trim(0);
+#endif
+}
 
 namespace {
 
@@ -249,19 +261,37 @@ void ArtCache::work(int bands) {
 }
 
 void ArtCache::trim() {
-  if (bytes_ <= kBudget) return;
-  std::vector<std::pair<uint64_t, std::string>> order;
-  for (auto& [k, r] : rasters_) order.emplace_back(r->lastUse, k);
-  std::sort(order.begin(), order.end());
-  for (auto& [use, key] : order) {
-    if (bytes_ <= kBudget / 2 || use == clock_) break;
-    auto it = rasters_.find(key);
-    bytes_ -= it->second->bytes;
-    rasters_.erase(it);
+  const size_t before = bytes_;
+  if (clock_ % 16 == 0) {
+    for (auto it = rasters_.begin(); it != rasters_.end();) {
+      const Raster& r = *it->second;
+      if (r.scale > 1 + 1e-6 && it->second.use_count() == 1 &&
+          r.lastUse + kEnlargedKeptFrames < clock_) {
+        bytes_ -= r.bytes;
+        it = rasters_.erase(it);
+      } else {
+        ++it;
+      }
+    }
   }
+  if (bytes_ > kBudget) {
+    std::vector<std::pair<uint64_t, std::string>> order;
+    for (auto& [k, r] : rasters_) order.emplace_back(r->lastUse, k);
+    std::sort(order.begin(), order.end());
+    for (auto& [use, key] : order) {
+      if (bytes_ <= kBudget / 2 || use == clock_) break;
+      auto it = rasters_.find(key);
+      bytes_ -= it->second->bytes;
+      rasters_.erase(it);
+    }
+  }
+  if (bytes_ < before) giveBackMemory();
 }
 
 void ArtCache::dropUnused() {
+  struct GiveBack {
+    ~GiveBack() { giveBackMemory(); }
+  } giveBack;
   jobs_.clear();
   std::unordered_map<std::string, bool> files;
   for (auto it = rasters_.begin(); it != rasters_.end();) {

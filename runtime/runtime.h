@@ -64,6 +64,10 @@ class Platform {
   virtual bool openLink(const std::string& url);
   virtual void setCursorHand(bool hand) { cursorHand = hand; }
   virtual void setPointerHidden(bool hidden) { pointerHidden = hidden; }
+  // True in the window, where the game runs in real time: work that the game does not wait
+  // for (a module's library, read while its loading card shows) may go to a worker thread and
+  // arrive a few ticks later. Headless runs keep everything on its exact tick.
+  virtual bool realTime() const { return false; }
   bool keepAwake = false;
   std::string quality = "high";
   bool cursorHand = false;
@@ -173,6 +177,7 @@ class Runtime : public Host {
   void hostSetPointerHidden(bool hidden) override;
   void hostRequestExit() override { requestExit(); }
   void hostReportBroken(const std::string& reason) override { reportBroken(reason); }
+  bool hostRealTime() const override { return platform_->realTime(); }
 
   RuntimeOptions opts_;
   std::shared_ptr<Clock> clock_ = std::make_shared<Clock>();

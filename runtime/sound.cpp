@@ -55,6 +55,14 @@ const std::vector<int16_t>* SoundAsset::samples(std::string* error) const {
   return &body_;
 }
 
+void SoundAsset::releaseSamples() const {
+  if (!fromHeader) return;
+  std::lock_guard<std::mutex> lock(bodyMutex_);
+  if (!bodyError_.empty()) return;  // a body that cannot be decoded is not tried again
+  std::vector<int16_t>().swap(body_);
+  bodyRead_ = false;
+}
+
 std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string* error) {
   auto reader = SoundReader::open(path, error);
   if (!reader) return nullptr;
@@ -74,6 +82,18 @@ std::shared_ptr<SoundAsset> openSoundFile(const std::string& path, std::string* 
   asset->fromHeader = true;
   asset->headerFrames = reader->format().frames;
   takeFormat(*asset, reader->format());
+  return asset;
+}
+
+std::shared_ptr<SoundAsset> soundFromHeader(const std::string& path, int rate, int channels,
+                                            int64_t frames) {
+  SoundFormat f;
+  f.rate = rate, f.channels = channels, f.frames = frames;
+  auto asset = std::make_shared<SoundAsset>();
+  asset->file = path;
+  asset->fromHeader = true;
+  asset->headerFrames = frames;
+  takeFormat(*asset, f);
   return asset;
 }
 
@@ -131,6 +151,11 @@ std::shared_ptr<Channel> Sound::play(double startMs, int passes, double volume, 
   trace("[sound] " + (className().empty() ? std::string("(unnamed)") : className()) + " started" +
         (volume <= 0 ? " (muted)" : ""));
   return c;
+}
+
+void Sound::prepare() {
+  auto system = system_.lock();
+  if (system && asset_) system->backend().prepare(asset_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,6 +299,7 @@ void SoundSystem::fireDue() {
   playing_.erase(std::remove_if(playing_.begin(), playing_.end(),
                                 [](auto& c) { return !c->playing(); }),
                  playing_.end());
+  backend_->update();
 }
 
 }  // namespace rt

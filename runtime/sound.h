@@ -48,6 +48,10 @@ struct SoundAsset {
   // the first time (any thread may ask; the work is done once). Null when the body cannot be
   // decoded, with `error` saying why.
   const std::vector<int16_t>* samples(std::string* error = nullptr) const;
+  // An asset made from its header lets go of its decoded samples (the audio output keeps its
+  // own converted copy); they are decoded again if asked for. Nobody may still be reading the
+  // ones samples() gave.
+  void releaseSamples() const;
 
  private:
   mutable std::mutex bodyMutex_;
@@ -63,6 +67,10 @@ std::shared_ptr<SoundAsset> decodeSoundFile(const std::string& path, std::string
 // Reads only a sound file's header: its format and length; the samples are decoded when they
 // are first needed. A missing file or an unreadable header fails as with decodeSoundFile.
 std::shared_ptr<SoundAsset> openSoundFile(const std::string& path, std::string* error);
+// The asset openSoundFile would give, from a header read earlier (its rate, channels and
+// length in frames), without opening the file now.
+std::shared_ptr<SoundAsset> soundFromHeader(const std::string& path, int rate, int channels,
+                                            int64_t frames);
 
 class Channel;
 class SoundSystem;
@@ -81,6 +89,11 @@ class AudioBackend {
   virtual void setVolume(uint64_t id, double volume, double pan) = 0;
   // The global mix applied over every channel.
   virtual void setMix(double volume, double pan) = 0;
+  // The sound will be played soon: an implementation may get its samples ready ahead, off
+  // the game thread.
+  virtual void prepare(const std::shared_ptr<const SoundAsset>&) {}
+  // Called once a tick (after the sound ends are fired): work finished elsewhere is taken in.
+  virtual void update() {}
 };
 
 // No output at all (headless runs, no audio device).
@@ -114,6 +127,9 @@ class Sound : public std::enable_shared_from_this<Sound> {
   // sound's run has ended, the channel is born stopped.
   std::shared_ptr<Channel> play(double startMs = 0, int passes = 1, double volume = 1,
                                 double pan = 0);
+  // The sound will be played soon (a scene's lines as the scene starts): where it is heard,
+  // its samples are made ready ahead, off the game thread. Changes nothing the game sees.
+  void prepare();
 
  private:
   std::shared_ptr<SoundAsset> asset_;

@@ -288,6 +288,7 @@ class Window {
 
   bool open();
   void loop();
+  void runScript();
   void close();
 
  private:
@@ -315,9 +316,13 @@ class Window {
   SDL_Renderer* createRenderer();
   int runTicks();
   void drawFrame(FrameRecord& rec);
+  void readEvents();
+  void scriptTick();
+  void finishFrame(FrameRecord& rec);
+  void writeTimes(FrameRecord& rec);
   // The next frame is presented even if nothing in it changed (the window lost its picture or
   // shows it anew).
-  void showAgain() { needPresent_ = true; }
+  void showAgain() { needPresent_ = wholePresent_ = true; }
 
   Runtime& R_;
   const WindowOptions& o_;
@@ -340,11 +345,21 @@ class Window {
   bool drawn_ = false;        // the frame has been rendered at least once
   bool uploaded_ = false;     // the texture holds the whole frame
   bool needPresent_ = true;   // the window must show the frame again
+  bool wholePresent_ = true;  // ... all of it (else only `presentArea_` changed)
+  SDL_Rect presentArea_{0, 0, 0, 0};
+  bool software_ = false;     // SDL's software renderer: it draws into the window's own surface
   bool hasContent_ = false;   // the frame holds more than the white background
 
   FrameTimes times_;
   std::optional<TickPacer> pacer_;
   uint64_t freq_ = 1, last_ = 0, nextFrame_ = 0;
+  // New art not drawn yet: the frame's changed area kept back, and since when (ms; -1: none).
+  static constexpr double kArtWaitMs = 100;
+  Rect heldBox_;
+  double waitingSince_ = -1;
+  // A scripted run: the frame being gathered, and the frames shown so far.
+  FrameRecord scripted_;
+  uint64_t scriptFrames_ = 0;
 };
 
 namespace {
@@ -391,6 +406,11 @@ bool Window::open() {
     return false;
   }
   sdlRenderer_ = createRenderer();
+  if (sdlRenderer_) {
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(sdlRenderer_, &info) == 0 && info.name &&
+                std::strcmp(info.name, "software") == 0;
+  }
   if (!sdlRenderer_) {
     trace(std::string("[runtime] no window renderer: ") + SDL_GetError());
     return false;
@@ -485,7 +505,10 @@ void Window::close() {
     accel_ = nullptr;
     R_.input().setSensorReading(std::nullopt);
   }
-  if (renderer_) renderer_->setProgressive(wasProgressive_);
+  if (renderer_) {
+    renderer_->setProgressive(wasProgressive_);
+    renderer_->setArtBudget(false);
+  }
   ownRenderer_.reset();
   renderer_ = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
@@ -612,14 +635,34 @@ void Window::drawFrame(FrameRecord& rec) {
   const bool minimized = SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED;
   if (minimized && o_.screenshotPath.empty()) return;
   double t = realMs();
+  // New art is drawn a few milliseconds a frame once the window shows a picture; meanwhile it
+  // keeps showing the last complete frame, for at most kArtWaitMs, after which the frame is
+  // drawn complete whatever it costs. Headless runs and screenshots always draw it complete.
+  renderer_->setArtBudget(uploaded_);
   renderer_->render(R_.stage(), *frame_);
+  Rect box = heldBox_;
+  for (const Rect& r : renderer_->damage()) box = box.united(r);
+  if (renderer_->incomplete()) {
+    if (waitingSince_ < 0) waitingSince_ = t;
+    if (realMs() - waitingSince_ >= kArtWaitMs) {
+      renderer_->setArtBudget(false);
+      renderer_->render(R_.stage(), *frame_);
+      for (const Rect& r : renderer_->damage()) box = box.united(r);
+    }
+  }
   drawn_ = true;
   rec.renderMs = realMs() - t;
+  if (renderer_->incomplete()) {
+    heldBox_ = box;  // uploaded with the complete frame
+    rec.waited = true;
+    rec.content = hasContent_;
+    return;
+  }
+  heldBox_ = Rect{};
+  waitingSince_ = -1;
   // Upload only the part that changed (all of it the first time).
   t = realMs();
-  Rect box;
   if (!uploaded_) box = Rect::of(0, 0, kFrameW, kFrameH);
-  for (const Rect& r : renderer_->damage()) box = box.united(r);
   if (!box.empty) {
     const int x0 = std::clamp(static_cast<int>(std::floor(box.left())), 0, kFrameW);
     const int y0 = std::clamp(static_cast<int>(std::floor(box.top())), 0, kFrameH);
@@ -633,6 +676,8 @@ void Window::drawFrame(FrameRecord& rec) {
                           static_cast<size_t>(x0) * 4;
       SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
       SDL_UpdateTexture(texture_, &area, px, stride);
+      if (needPresent_ && !wholePresent_) SDL_UnionRect(&presentArea_, &area, &presentArea_);
+      else if (!needPresent_) presentArea_ = area;
     }
     uploaded_ = true;
     needPresent_ = true;
@@ -643,38 +688,109 @@ void Window::drawFrame(FrameRecord& rec) {
   // A frame in which nothing changed is not shown again: the window keeps its picture.
   if (minimized || !needPresent_) return;
   t = realMs();
-  SDL_RenderClear(sdlRenderer_);
-  SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);  // stretched over the window
-  if (!o_.windowShotPath.empty()) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
-    if (w > 0 && h > 0) {
-      if (!windowShot_ || windowShot_->width() != w || windowShot_->height() != h)
-        windowShot_ = std::make_unique<Surface>(w, h, false, 0xFFFFFFFF);
-      std::vector<uint8_t> buf(static_cast<size_t>(w) * h * 4);
-      if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, buf.data(),
-                               w * 4) == 0)
-        copyInto(*windowShot_, buf.data(), w * 4);
-    }
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+  // The software renderer draws into the window's own surface, which keeps the rest of the
+  // picture: only the changed rectangle is copied and sent to the window.
+  const bool partial = software_ && !wholePresent_ && ow == kFrameW && oh == kFrameH &&
+                       presentArea_.w > 0 && presentArea_.h > 0;
+  if (partial) {
+    SDL_RenderCopy(sdlRenderer_, texture_, &presentArea_, &presentArea_);
+  } else {
+    SDL_RenderClear(sdlRenderer_);
+    SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);  // stretched over the window
   }
-  SDL_RenderPresent(sdlRenderer_);
-  needPresent_ = false;
+  if (!o_.windowShotPath.empty() && ow > 0 && oh > 0) {
+    if (!windowShot_ || windowShot_->width() != ow || windowShot_->height() != oh)
+      windowShot_ = std::make_unique<Surface>(ow, oh, false, 0xFFFFFFFF);
+    std::vector<uint8_t> buf(static_cast<size_t>(ow) * oh * 4);
+    if (SDL_RenderReadPixels(sdlRenderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, buf.data(),
+                             ow * 4) == 0)
+      copyInto(*windowShot_, buf.data(), ow * 4);
+  }
+  if (partial) {
+    SDL_RenderFlush(sdlRenderer_);
+    SDL_UpdateWindowSurfaceRects(window_, &presentArea_, 1);
+  } else {
+    SDL_RenderPresent(sdlRenderer_);
+  }
+  needPresent_ = wholePresent_ = false;
+  presentArea_ = SDL_Rect{0, 0, 0, 0};
   rec.presentMs = realMs() - t;
   rec.presented = true;
+}
+
+void Window::readEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  feed_.flush();
+  if (quit_) return;
+  R_.input().setArrowKeys(left_, right_, true);  // gently, as a tilted device
+  if (accel_) {
+    float v[3] = {0, 0, 0};
+    if (SDL_SensorGetData(accel_, v, 3) == 0) R_.input().setSensorReading(tiltFromAccel(v[0]));
+  }
+}
+
+void Window::finishFrame(FrameRecord& rec) {
+  drawFrame(rec);
+  writeTimes(rec);
+}
+
+void Window::writeTimes(FrameRecord& rec) {
+  if (!times_.isOpen()) return;
+  rec.sinceStartMs = msSinceProcessStart();
+  rec.pictureMb = static_cast<double>(Renderer::pictureCacheBytes()) / (1 << 20);
+  if (auto* audio = dynamic_cast<SdlAudioBackend*>(&R_.sound().backend()))
+    rec.soundMb = static_cast<double>(audio->convertedBytes()) / (1 << 20);
+  times_.write(rec);
+}
+
+// One tick of a scripted run, paced by real time: tick k is due k/60 s after the first one.
+void Window::scriptTick() {
+  if (quit_) {
+    R_.step();
+    return;
+  }
+  const uint64_t period = freq_ / 60;
+  if (scripted_.ticks == 0) {
+    readEvents();
+    scripted_.frame = scriptFrames_;
+  }
+  if (scriptFrames_ == 0 && scripted_.ticks == 0) nextFrame_ = SDL_GetPerformanceCounter();
+  double t = realMs();
+  R_.step();
+  scripted_.tickMs += realMs() - t;
+  ++scripted_.ticks;
+  nextFrame_ += period;
+  const uint64_t now = SDL_GetPerformanceCounter();
+  // Behind real time: the next tick runs at once, without a picture between.
+  if (now > nextFrame_ && scripted_.ticks < TickPacer::kMaxTicksPerFrame) return;
+  finishFrame(scripted_);
+  scripted_ = FrameRecord{};
+  ++scriptFrames_;
+  const uint64_t after = SDL_GetPerformanceCounter();
+  if (after < nextFrame_) SDL_Delay(static_cast<Uint32>((nextFrame_ - after) * 1000 / freq_));
+  else if (after - nextFrame_ > period) nextFrame_ = after;  // fell behind: start afresh
+}
+
+void Window::runScript() {
+  o_.script([this] { scriptTick(); });
+  if (!quit_ && scripted_.ticks > 0) finishFrame(scripted_);
+  R_.stores().flushAll();
+  if (!o_.screenshotPath.empty() && drawn_ && renderer_->incomplete()) {
+    renderer_->setArtBudget(false);  // the screenshot shows the frame complete
+    renderer_->render(R_.stage(), *frame_);
+  }
+  if (!o_.screenshotPath.empty() && drawn_ && !frame_->writePng(o_.screenshotPath))
+    trace("[runtime] screenshot not written: " + o_.screenshotPath);
 }
 
 void Window::loop() {
   for (int frame = 0; !quit_; ++frame) {
     if (o_.onFrame) o_.onFrame(frame);
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
-    feed_.flush();
+    readEvents();
     if (quit_) break;
-    R_.input().setArrowKeys(left_, right_, true);  // gently, as a tilted device
-    if (accel_) {
-      float v[3] = {0, 0, 0};
-      if (SDL_SensorGetData(accel_, v, 3) == 0) R_.input().setSensorReading(tiltFromAccel(v[0]));
-    }
 
     FrameRecord rec;
     rec.frame = static_cast<uint64_t>(frame);
@@ -689,11 +805,7 @@ void Window::loop() {
       rec.ticks = runTicks();
     }
     rec.tickMs = realMs() - t;
-    drawFrame(rec);
-    if (times_.isOpen()) {
-      rec.sinceStartMs = msSinceProcessStart();
-      times_.write(rec);
-    }
+    finishFrame(rec);
     if (R_.exitRequested()) break;
     if (o_.maxFrames > 0 && frame + 1 >= o_.maxFrames) break;
 
@@ -707,6 +819,10 @@ void Window::loop() {
     }
   }
   R_.stores().flushAll();
+  if (!o_.screenshotPath.empty() && drawn_ && renderer_->incomplete()) {
+    renderer_->setArtBudget(false);  // the screenshot shows the frame complete
+    renderer_->render(R_.stage(), *frame_);
+  }
   if (!o_.screenshotPath.empty() && drawn_ && !frame_->writePng(o_.screenshotPath))
     trace("[runtime] screenshot not written: " + o_.screenshotPath);
   if (!o_.windowShotPath.empty() && windowShot_ && !windowShot_->writePng(o_.windowShotPath))
@@ -718,7 +834,8 @@ void Window::loop() {
 int runWindow(Runtime& R, const WindowOptions& options) {
   Window w(R, options);
   if (!w.open()) return 1;
-  w.loop();
+  if (options.script) w.runScript();
+  else w.loop();
   w.close();
   return 0;
 }

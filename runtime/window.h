@@ -38,6 +38,12 @@ struct WindowOptions {
   int width = 800, height = 480;
   // Write one line per frame here (see runtime/frame_times.h); empty = none.
   std::string frameTimesPath;
+  // A scripted run: called once the window is open, in place of the frame loop, with a
+  // function that runs one tick in real time (the window's events read, the tick run, and the
+  // frame drawn and shown when it is due; a tick behind real time skips its picture, at most 3
+  // in a row). The window closes when it returns. Closing the window meanwhile makes the
+  // remaining ticks run without a window.
+  std::function<void(const std::function<void()>& tick)> script;
 };
 
 // Opens the window, runs the game until it asks to exit, the window is closed or maxFrames
@@ -88,6 +94,7 @@ class SdlPlatform : public Platform {
   bool openLink(const std::string& url) override;
   void setCursorHand(bool hand) override;
   void setPointerHidden(bool hidden) override;
+  bool realTime() const override { return true; }
 
   // Called with the new quality whenever it changes (the frame loop hands it to the renderer).
   std::function<void(const std::string&)> onQuality;

@@ -63,8 +63,9 @@ TEST_F(CommandLineTest, ExitCodes) {
   EXPECT_NE(err.find("zorelle: module \"nosuch\" is not registered"), std::string::npos) << err;
   EXPECT_EQ(run("--headless --frames", &err), 2);
   EXPECT_NE(err.find("--frames needs a number of ticks"), std::string::npos) << err;
-  EXPECT_EQ(run("--script x.txt", &err), 2);
-  EXPECT_NE(err.find("--script needs --headless"), std::string::npos) << err;
+  // A window script is read before any window opens.
+  EXPECT_EQ(run("--script no-such-script.txt", &err), 2);
+  EXPECT_NE(err.find("cannot read the script no-such-script.txt"), std::string::npos) << err;
 #ifndef ZORELLE_BINARY_HAS_FIXTURE
   GTEST_SKIP() << "zorelle was built without the fixture module";
 #else

@@ -174,4 +174,40 @@ TEST_F(ModulesTest, UnloadBeforeArrivalDropsTheLoad) {
   EXPECT_EQ(loader->content(), nullptr);
 }
 
+// In the window a module's library is read on a worker while the game goes on; the module
+// arrives at the first tick after that, complete, and a load dropped meanwhile never arrives.
+struct RealTimePlatform : Platform {
+  bool realTime() const override { return true; }
+};
+
+TEST_F(ModulesTest, InTheWindowTheLibraryIsReadOnAWorker) {
+  R.setPlatform(std::make_unique<RealTimePlatform>());
+  auto loader = std::make_shared<ModuleLoader>();
+  R.stage().addChild(loader);
+  int complete = 0;
+  std::string err;
+  loader->addListener(ev::kComplete, this, [&](Event&) { ++complete; });
+  loader->addListener(ev::kIoError, this, [&](Event& e) { err = e.text; });
+  loader->load("busy episode");
+  loader->finishReading();
+  EXPECT_EQ(complete, 0);  // never inside the call
+  EXPECT_TRUE(loader->pending());
+  R.step();
+  EXPECT_EQ(complete, 1);
+  EXPECT_FALSE(loader->pending());
+  ASSERT_NE(loader->content(), nullptr);
+  EXPECT_NE(loader->content()->find("door.knob"), nullptr);
+
+  auto dropped = std::make_shared<ModuleLoader>();
+  int droppedComplete = 0;
+  dropped->addListener(ev::kComplete, this, [&](Event&) { ++droppedComplete; });
+  dropped->load("busy episode");
+  dropped->unload();
+  dropped->finishReading();
+  R.run(5);
+  EXPECT_EQ(droppedComplete, 0);
+  EXPECT_FALSE(dropped->pending());
+  EXPECT_TRUE(err.empty()) << err;
+}
+
 }  // namespace

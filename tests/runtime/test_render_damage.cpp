@@ -79,6 +79,57 @@ TEST_F(RenderTest, ChangedAreasRedrawToTheSamePictureAsAFullDrawing) {
   }
 }
 
+// Under an opaque screen that fills the frame, what changes below it makes no damage, so a
+// loading card left turning under an episode costs no redraw; once the screen no longer
+// covers the whole frame at full strength, everything below counts again.
+TEST_F(RenderTest, ChangesBelowAnOpaqueScreenRedrawNothing) {
+  auto under = clipAt(0, 0);
+  auto spinner = clipAt(100, 100);
+  spinner->addChild(rect(-25, -25, 50, 50, 0xFF0000));
+  under->addChild(spinner);
+  stage().addChild(under);
+  auto screen = clipAt(0, 0);
+  screen->addChild(std::make_shared<Art>(kFixtures + "/cover.svg", Rect::of(0, 0, 800, 480)));
+  stage().addChild(screen);
+  auto above = rect(700, 10, 20, 20, 0x0000FF);
+  stage().addChild(above);
+  draw();
+  draw();
+  auto turn = [&] { spinner->setRotation(spinner->rotation() + 10); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool damaged;
+  };
+  // One after the other: each step starts from the one before.
+  const Step steps[] = {
+      {"a node below turns", turn, false},
+      {"a node is added below", [&] { under->addChild(rect(300, 300, 10, 10, 0x00FF00)); }, false},
+      {"a node above moves", [&] { above->setX(above->x() + 5); }, true},
+      {"the screen turns see-through", [&] { screen->setAlpha(0.5); }, true},
+      {"a node below turns under the see-through screen", turn, true},
+      {"the screen is opaque again", [&] { screen->setAlpha(1); }, true},
+      {"a node below turns again", turn, false},
+      {"the screen moves a pixel off the frame's edge", [&] { screen->setX(1); }, true},
+      {"a node below turns beside the moved screen", turn, true},
+      {"the screen is back in place", [&] { screen->setX(0); }, true},
+      {"a node below turns once more", turn, false},
+      {"the screen is hidden", [&] { screen->setVisible(false); }, true},
+      {"a node below turns with the screen hidden", turn, true},
+      {"the screen shows again", [&] { screen->setVisible(true); }, true},
+      {"a node below turns under it", turn, false},
+      {"the screen is taken off the stage", [&] { stage().removeChild(screen); }, true},
+      {"a node below turns with no screen", turn, true},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    draw();
+    EXPECT_EQ(!ren.damage().empty(), s.damaged);
+    EXPECT_EQ(differences(), 0);
+  }
+}
+
 TEST_F(RenderTest, DrawingIntoABitmapShownOnStageIsSeen) {
   auto surf = std::make_shared<Surface>(20, 20, true, 0xFF00FF00);
   auto bmp = std::make_shared<Bitmap>(surf);

@@ -141,24 +141,75 @@ TEST_F(PicturesTest, AZoomPreparesItsTargetScaleAsItBegins) {
 }
 
 TEST_F(PicturesTest, TheCacheKeepsToItsBudgetAndLetsGoOfWhatIsNoLongerShown) {
-  // Three pieces of art of about 24 MB each, shown one after the other.
+  // Three pieces of art of about 12 MB each, shown one after the other.
   std::vector<std::shared_ptr<Clip>> shownOnes;
   for (int i = 0; i < 3; ++i) {
     stage().removeAllChildren();
     auto c = clipAt(0, 0);
-    c->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 3000 + i, 2048)));
+    c->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 1500 + i, 2048)));
     stage().addChild(c);
     draw();
     shownOnes.push_back(c);
   }
-  EXPECT_LE(Renderer::pictureCacheBytes(), size_t(48) << 20);
-  EXPECT_GE(Renderer::pictureCacheBytes(), size_t(3002) * 2048 * 4);  // the one on the stage stays
+  EXPECT_LE(Renderer::pictureCacheBytes(), size_t(24) << 20);
+  EXPECT_GE(Renderer::pictureCacheBytes(), size_t(1502) * 2048 * 4);  // the one on the stage stays
   // Gone from the stage and from everywhere: a module's unload lets go of its pictures.
   stage().removeAllChildren();
   shownOnes.clear();
   draw();
   Renderer::dropUnusedPictures();
   EXPECT_EQ(Renderer::pictureCacheBytes(), 0u);
+}
+
+TEST_F(PicturesTest, AZoomsEnlargedRastersGoOnceTheZoomHasEnded) {
+  auto room = wide(0, 0, 1);
+  frame();
+  const size_t atScaleOne = Renderer::pictureCacheBytes();
+  room->setScale(2);
+  for (int f = 0; f < 20; ++f) frame();
+  EXPECT_GT(Renderer::pictureCacheBytes(), atScaleOne * 3);  // the zoom's raster is drawn
+  room->setScale(1);
+  // Kept a little while (the player may zoom straight back in), then let go of.
+  for (int f = 0; f < 30; ++f) frame();
+  EXPECT_GT(Renderer::pictureCacheBytes(), atScaleOne * 3);
+  for (int f = 0; f < 100; ++f) frame();
+  EXPECT_EQ(Renderer::pictureCacheBytes(), atScaleOne);
+}
+
+// Under the window's budget, new art is drawn a few milliseconds a frame: what is left out
+// comes in the next frames and the finished frame is the full drawing.
+TEST_F(PicturesTest, NewArtBeyondTheBudgetComesInTheNextFrames) {
+  double clock = 0;
+  live.setArtClock([&clock] { return clock += 4; });  // reading the file, and every new raster, take 4 ms
+  live.setArtBudget(true);
+  for (int i = 0; i < 4; ++i) {
+    auto c = clipAt(10 + i * 190, 40 + i * 20);
+    c->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 180 + i, 60)));
+    stage().addChild(c);
+  }
+  std::vector<bool> incomplete;
+  for (int f = 0; f < 4; ++f) {
+    frame();
+    incomplete.push_back(live.incomplete());
+  }
+  // New work goes on until 6 ms are spent: the file and one raster, then two rasters, then the
+  // last one; three frames draw all four.
+  EXPECT_EQ(incomplete, (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
+  // Without the budget everything new is drawn at once.
+  live.setArtBudget(false);
+  auto late = clipAt(100, 300);
+  late->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 300, 90)));
+  auto later = clipAt(450, 300);
+  later->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 301, 90)));
+  auto latest = clipAt(100, 400);
+  latest->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 302, 70)));
+  stage().addChild(late);
+  stage().addChild(later);
+  stage().addChild(latest);
+  frame();
+  EXPECT_FALSE(live.incomplete());
+  EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
 }
 
 }  // namespace

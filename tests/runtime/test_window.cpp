@@ -359,6 +359,11 @@ TEST(SdlAudio, LongSoundsStreamAndBrokenOnesPlaySilenceOnce) {
     EXPECT_FALSE(audio->audible(id));
     EXPECT_FALSE(audio->audible(id + 10));
   }
+  // The short one is decoded on the worker: its failure is known once that is taken in.
+  audio->finishConversions();
+  audio->update();
+  audio->start(23, shortGone, 0, 1, 1, 0);
+  EXPECT_FALSE(audio->audible(23));
   for (const char* name : {"gone.wav", "short.wav"}) {
     SCOPED_TRACE(name);
     int lines = 0;
@@ -368,6 +373,69 @@ TEST(SdlAudio, LongSoundsStreamAndBrokenOnesPlaySilenceOnce) {
   }
   EXPECT_TRUE(audio->audible(2));  // the others go on
   audio.reset();  // halts the streaming voice and frees it
+  fs::remove_all(dir);
+}
+
+// A sound whose samples are still in its file is decoded and converted on the worker: a voice
+// started before they are ready is heard once they are, from where it has got to meanwhile; a
+// sound asked for ahead, or one of several passes, is heard from its first play.
+TEST(SdlAudio, LinesDecodedOnTheWorkerStartFromWhereTheyHaveGotTo) {
+  setTraceEcho(false);
+  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  auto audio = SdlAudioBackend::open();
+  if (!audio) GTEST_SKIP() << "no dummy audio device";
+  double now = 1000;
+  audio->setClock([&now] { return now; });
+  const std::string dir = tempDir("lines");
+  std::string err;
+  auto file = [&](const char* name) {
+    auto a = openSoundFile(writeFile(dir + "/" + name, monoWav(8000, std::vector<int16_t>(16000, 300))), &err);
+    EXPECT_TRUE(a && a->fromHeader && !a->streamed()) << err;
+    return std::shared_ptr<const SoundAsset>(a);
+  };
+  auto line = file("line.wav"), stopped = file("stopped.wav"), ahead = file("ahead.wav"),
+       looped = file("looped.wav");
+
+  audio->start(1, line, 0, 1, 1, 0);
+  audio->start(2, stopped, 0, 1, 1, 0);
+  EXPECT_FALSE(audio->audible(1));  // its samples are on their way
+  EXPECT_EQ(audio->startedFromMs(1), -1);
+  audio->stop(2);
+  now += 250;  // the frames go on meanwhile
+  audio->finishConversions();
+  audio->update();
+  EXPECT_TRUE(audio->audible(1));
+  EXPECT_NEAR(audio->startedFromMs(1), 250, 1e-9);
+  EXPECT_FALSE(audio->audible(2));  // stopped while it waited: never heard
+
+  audio->prepare(ahead);
+  audio->finishConversions();
+  audio->update();
+  audio->start(3, ahead, 0, 1, 1, 0);
+  EXPECT_TRUE(audio->audible(3));
+  EXPECT_EQ(audio->startedFromMs(3), 0);
+
+  audio->start(4, looped, 100, 3, 1, 0);
+  EXPECT_TRUE(audio->audible(4));
+  EXPECT_EQ(audio->startedFromMs(4), 100);
+
+  // Converted copies nobody has played for a while are let go of (the scene is over); a
+  // later play converts its line again.
+  EXPECT_EQ(audio->convertedSounds(), 4u);  // the stopped one's too: it had been asked for
+  audio->stop(1);
+  audio->stop(3);
+  now += SdlAudioBackend::kIdleKeepMs / 2;
+  audio->start(5, ahead, 0, 1, 1, 0);  // played again: kept longer
+  audio->stop(5);
+  now += SdlAudioBackend::kIdleKeepMs / 2 + 1;
+  audio->update();
+  EXPECT_EQ(audio->convertedSounds(), 2u);  // the looped one still plays, `ahead` was just used
+  audio->start(6, line, 0, 1, 1, 0);
+  EXPECT_FALSE(audio->audible(6));
+  audio->finishConversions();
+  audio->update();
+  EXPECT_TRUE(audio->audible(6));
+  audio.reset();
   fs::remove_all(dir);
 }
 
@@ -598,14 +666,16 @@ TEST(WindowSmoke, OnlyFramesThatChangedArePresented) {
   std::ifstream in(o.frameTimesPath);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content");
+  EXPECT_EQ(line,
+            "frame,ticks,tick_ms,render_ms,upload_ms,present_ms,since_start_ms,presented,content,"
+            "picture_mb,sound_mb,waited");
   std::vector<std::pair<int, int>> shown;  // (presented, content) per frame
   double lastSinceStart = 0;
   while (std::getline(in, line)) {
     std::vector<std::string> cols;
     std::stringstream ss(line);
     for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
-    ASSERT_EQ(cols.size(), 9u) << line;
+    ASSERT_EQ(cols.size(), 12u) << line;
     EXPECT_EQ(cols[0], std::to_string(shown.size()));
     EXPECT_EQ(cols[1], "1") << line;  // one tick a frame on the virtual clock
     const double since = std::stod(cols[6]);
@@ -630,6 +700,12 @@ TEST(WindowSmoke, OnlyFramesThatChangedArePresented) {
   std::getline(first, line);
   ASSERT_TRUE(std::getline(first, line));
   EXPECT_EQ(line.substr(0, 4), "0,1,") << line;
-  EXPECT_EQ(line.substr(line.size() - 4), ",1,1") << line;
+  {
+    std::vector<std::string> cols;
+    std::stringstream ss(line);
+    for (std::string c; std::getline(ss, c, ',');) cols.push_back(c);
+    ASSERT_EQ(cols.size(), 12u) << line;
+    EXPECT_EQ(cols[7] + "," + cols[8], "1,1") << line;  // presented, with content
+  }
   fs::remove_all(dir);
 }
