@@ -12,6 +12,8 @@
 #include "reusables/VarClass.h"
 #include "runtime/input.h"
 #include "runtime/runtime.h"
+#include "runtime/scope.h"
+#include "runtime/services.h"
 #include "specialized/Niv2/BabyZorelle_sc3.h"
 #include "tests/goldmine/gold_fixture.h"
 
@@ -72,6 +74,28 @@ class GoldKitchen : public GoldRun {
     return false;
   }
 
+  // The kitchen entered straight from a booted module, as a retry enters it: no opening bubble,
+  // so the first warning comes 10 ms after the start.
+  ::testing::AssertionResult enterKitchen() {
+    presetSceneThreeOpen();
+    if (auto b = boot(); !b) return b;
+    if (auto b = run("until shown root.scena_3 5000"); !b) return b;
+    // In the module's own scope, as its map would.
+    toolkit::VarClass::_firstBolS3 = false;
+    rt::ScopeGuard g(root()->scope());
+    scene::Controller::enter(goldmine::episode(), root(), goldmine::kScene3);
+    if (!kitchen()) return ::testing::AssertionFailure() << "no kitchen controller";
+    return ::testing::AssertionSuccess();
+  }
+
+  // Hidden in the crate at the first warning, out again once the first pass is over and parked.
+  ::testing::AssertionResult throughTheFirstPass() {
+    return run("until visible root.semnI 1000\ntap root.sc_3.cutie1\nuntil frame root.troll 2 12000\n"
+               "tap root.bt_back\nwait 1950\n");
+  }
+
+  double trollX() const { return clip("troll")->x(); }
+
   std::shared_ptr<goldmine::BabyZorelle_sc3> kitchen() const {
     std::shared_ptr<goldmine::BabyZorelle_sc3> last;
     if (auto r = root())
@@ -94,6 +118,91 @@ TEST_F(GoldKitchen, SceneThreeAloneEndsWith410) {
   EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 410);
   ASSERT_TRUE(run("press root.btn_next\nticks 2\n"));
   EXPECT_TRUE(finGame);
+}
+
+
+// The first warning 10 ms after the start, the walk 2000 ms after each warning, the first pass
+// in to x 420 and out to the left, then 6000 ms between passes; a heroine who stays hidden is
+// never caught, and the walks alternate: each finished walk is parked behind the edge it went
+// to, facing back, also when it ends while the troll still talks.
+TEST_F(GoldKitchen, ThePatrolsTimingAndItsAlternatingWalks) {
+  ASSERT_TRUE(enterKitchen());
+  auto k = kitchen();
+  ASSERT_TRUE(run("ticks 1\nexpect visible root.semnI\ntap root.sc_3.cutie1\nwait 1900"));
+  EXPECT_FALSE(k->walking());
+  EXPECT_TRUE(k->hidden());
+  ASSERT_TRUE(run("wait 150"));
+  EXPECT_TRUE(k->walking());
+  ASSERT_TRUE(run("until frame root.troll 6 4100\nexpect x root.troll 420 0.5\nexpect visible root.bt_back"));
+  ASSERT_TRUE(run("until frame root.troll 2 6000\nexpect x root.troll -500"));
+  EXPECT_FALSE(k->walking());
+  EXPECT_TRUE(k->waiting());
+  // The second walk, to the right, 6000 + 2000 ms later.
+  ASSERT_TRUE(run("wait 5950\nexpect visible root.semnI false\nwait 100\nexpect visible root.semnI"));
+  ASSERT_TRUE(run("wait 2050\nexpect frame root.troll 2"));
+  EXPECT_TRUE(k->walking());
+  EXPECT_GT(trollX(), -500);
+  ASSERT_TRUE(run("until frame root.troll 1 6100\nexpect x root.troll 1300"));
+  // The third, to the left, with the walking talk while she hides; the troll still shows the
+  // talk when the walk ends.
+  ASSERT_TRUE(run("wait 8050\nuntil frame root.troll 5 3000"));
+  ASSERT_TRUE(run("wait 3500"));
+  ASSERT_TRUE(k->walking());
+  clip("troll")->gotoAndStop(5);
+  ASSERT_TRUE(run("until frame root.troll 2 1000\nexpect x root.troll -500"));
+  EXPECT_FALSE(k->caught());
+}
+
+// The caught test of a walk to the right: she is caught only while the troll is on the stage
+// (x between 0 and 800); beyond its right edge, on his way to 915, he no longer sees her.
+struct ComingOut {
+  double atX;
+  bool caught;
+};
+class GoldKitchenComingOut : public GoldKitchen, public ::testing::WithParamInterface<ComingOut> {};
+
+TEST_P(GoldKitchenComingOut, SheIsCaughtOnlyWhileTheTrollIsOnTheStage) {
+  const ComingOut row = GetParam();
+  ASSERT_TRUE(enterKitchen());
+  auto k = kitchen();
+  // Hidden from the first warning on, through the first pass and into the walk to the right.
+  ASSERT_TRUE(run("ticks 1\ntap root.sc_3.cutie1\nuntil frame root.troll 2 12000\nwait 8050"));
+  ASSERT_TRUE(k->walking());
+  for (int t = 0; t < 400 && trollX() < row.atX; ++t) R.step();
+  ASSERT_TRUE(run("tap root.bt_back\nticks 2"));
+  EXPECT_EQ(k->caught(), row.caught);
+  if (!row.caught) {
+    ASSERT_TRUE(run("until frame root.troll 1 2000\nexpect x root.troll 1300"));
+    EXPECT_FALSE(k->caught());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, GoldKitchenComingOut,
+                         ::testing::Values(ComingOut{860, false}, ComingOut{300, true}));
+
+// A remark already under way when she is caught (the elf's 2500 ms) does not open the gate
+// when it ends, nor does the patrol walk again behind the fail panel.
+TEST_F(GoldKitchen, AStepUnderWayWhenSheIsCaughtOpensNoGate) {
+  ASSERT_TRUE(enterKitchen());
+  auto k = kitchen();
+  ASSERT_TRUE(throughTheFirstPass());
+  ASSERT_TRUE(k->gateOpen());
+  // The elf's remark, tapped just before the warning, ends during the walk and opens the gate
+  // while she stands in the open; a second remark starts at once.
+  ASSERT_TRUE(run("wait 3900\npress root.st\ntap root.sc_3.spiridus\nwait 2700"));
+  EXPECT_TRUE(k->walking());
+  EXPECT_TRUE(k->gateOpen());
+  ASSERT_TRUE(run("tap root.sc_3.spiridus"));
+  ASSERT_TRUE(run("wait 2000"));
+  EXPECT_TRUE(k->caught());
+  ASSERT_TRUE(run("wait 600"));
+  EXPECT_FALSE(k->gateOpen());
+  EXPECT_FALSE(k->waiting());
+  EXPECT_FALSE(k->walking());
+  ASSERT_TRUE(run("until visible root.sc_3.mcZorelle 3000\nuntil frame root.sc_3.mcZorelle1 1 4000\nwait 5000"));
+  EXPECT_FALSE(k->gateOpen());
+  EXPECT_FALSE(k->walking());
+  EXPECT_FALSE(k->waiting());
 }
 
 }  // namespace
