@@ -205,4 +205,66 @@ TEST_F(GoldKitchen, AStepUnderWayWhenSheIsCaughtOpensNoGate) {
   EXPECT_FALSE(k->waiting());
 }
 
+// The hint around the patrol: a tap on the hint button stops the troll before its pop-up; a
+// cancelled pop-up, a video closed early (the service answers it as failed) and the end of the
+// hint arrow each open the gate and arm the troll again, unless he has fallen asleep. The
+// drink's own talk moment on the way to his sleep does not run the first pass's stop.
+enum class WayBack { Cancel, ClosedEarly, ArrowEnd };
+struct HintCase {
+  WayBack way;
+  bool asleep;
+};
+class GoldKitchenHint : public GoldKitchen, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(GoldKitchenHint, TheTrollStopsForTheHintAndIsArmedAgainAfterIt) {
+  const HintCase c = GetParam();
+  ASSERT_TRUE(enterKitchen());
+  rt::services().video().setup("gold");
+  auto k = kitchen();
+  ASSERT_TRUE(throughTheFirstPass());
+  if (c.asleep) {
+    rt::ScopeGuard g(root()->scope());
+    clip("troll")->setX(500);
+    k->finTroll2();
+    ASSERT_TRUE(run("wait 1000\nexpect frame root.troll 7"));
+    ASSERT_TRUE(run("until frame root.troll 8 4000"));
+    EXPECT_TRUE(k->asleep());
+    k->enableGame();
+  }
+  ASSERT_TRUE(run("until visible root.btHint 4000\ntap root.btHint\nexpect exists root.popVideo"));
+  EXPECT_FALSE(k->waiting());
+  EXPECT_FALSE(k->walking());
+  EXPECT_FALSE(k->gateOpen());
+  switch (c.way) {
+    case WayBack::Cancel:
+      ASSERT_TRUE(run("tap root.popVideo.btCancel"));
+      break;
+    case WayBack::ClosedEarly:
+      ASSERT_TRUE(run("tap root.popVideo.btYes\nuntil exists stage.servicesOverlay.rewardedVideo 500\n"
+                      "tap stage.servicesOverlay.rewardedVideo"));
+      break;
+    case WayBack::ArrowEnd:
+      ASSERT_TRUE(run("tap root.popVideo.btYes\nuntil visible root.sc_3.mcSageata 2500"));
+      EXPECT_FALSE(k->gateOpen());
+      ASSERT_TRUE(run("wait 3050"));
+      break;
+  }
+  EXPECT_TRUE(k->gateOpen());
+  EXPECT_EQ(k->waiting(), !c.asleep);
+  ASSERT_TRUE(run("wait 7000"));
+  if (c.asleep) {
+    EXPECT_FALSE(k->waiting());
+    EXPECT_FALSE(k->walking());
+    EXPECT_EQ(clip("troll")->currentFrame(), 8);
+  } else {
+    EXPECT_TRUE(clip("semnI")->visible() || k->walking());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysBack, GoldKitchenHint,
+                         ::testing::Values(HintCase{WayBack::Cancel, false}, HintCase{WayBack::ClosedEarly, false},
+                                           HintCase{WayBack::ArrowEnd, false}, HintCase{WayBack::Cancel, true},
+                                           HintCase{WayBack::ClosedEarly, true},
+                                           HintCase{WayBack::ArrowEnd, true}));
+
 }  // namespace
