@@ -37,7 +37,9 @@ class GoldKitchen : public GoldRun {
   // Plays the catch game on root frame 12 by tilting: the cart is steered under the lowest
   // falling treasure (frames 1 to 4) and away from anything else about to land in it, until the
   // root leaves the board's frame. False when it is still there after `timeoutMs`.
-  bool playCatch(double timeoutMs) {
+  // With `treasure` false it steers under everything else instead, and stops once the game has
+  // been lost (the fail panel comes in).
+  bool playCatch(double timeoutMs, bool treasure) {
     auto r = root();
     const int ticks = static_cast<int>(timeoutMs * 60 / 1000);
     for (int t = 0; t < ticks; ++t) {
@@ -45,29 +47,57 @@ class GoldKitchen : public GoldRun {
         R.input().injectTilt(0);
         return true;
       }
+      if (auto lives = clip("gameMc.v_2"); !treasure && lives && lives->currentFrame() == 2) {
+        R.input().injectTilt(0);
+        return false;
+      }
       auto board = clip("gameMc");
       auto cart = board ? board->findAs<rt::Clip>("vagon") : nullptr;
-      double target = cart ? cart->x() : 0;
       if (cart) {
-        double lowest = -1;
-        std::vector<std::pair<double, double>> bad;  // x, y of falling things to keep out of
+        // What falls now: wanted things and the rest, by how low they are.
+        std::vector<std::pair<double, double>> wanted, unwanted;  // x, y
         for (int i = 0; i <= 9; ++i) {
           auto p = board->findAs<rt::Clip>("pica_" + std::to_string(i));
-          if (!p || !p->visible() || p->alpha() == 0 || p->y() <= 112.5 || p->y() >= 379) continue;
-          if (p->currentFrame() <= 4) {
-            if (p->y() > lowest) {
-              lowest = p->y();
-              target = p->x();
-            }
-          } else {
-            bad.push_back({p->x(), p->y()});
-          }
+          if (!p || !p->visible() || p->alpha() == 0 || p->y() <= 112.5) continue;
+          ((p->currentFrame() <= 4) == treasure ? wanted : unwanted).push_back({p->x(), p->y()});
         }
-        for (auto& [bx, by] : bad)
-          if (by > 250 && std::abs(bx - target) < 110 && (lowest < 0 || by > lowest))
-            target = bx + (bx > 0 ? -160 : 160);
-        const double a = std::clamp((cart->x() - target) / 70, -1.0, 1.0);
-        R.input().injectTilt(a);
+        std::sort(wanted.begin(), wanted.end(), [](auto& a, auto& b) { return a.second > b.second; });
+        // A place is safe while nothing unwanted lands there before the wanted thing does.
+        auto safe = [&](double x, double beforeY) {
+          for (auto& [ux, uy] : unwanted)
+            if (uy > beforeY - 40 && uy > 230 && std::abs(ux - x) < 100) return false;
+          return true;
+        };
+        double target = cart->x();
+        bool found = false;
+        for (auto& [wx, wy] : wanted)
+          if (safe(wx, wy)) {
+            target = wx;
+            found = true;
+            break;
+          }
+        if (!found && !safe(target, 0)) {
+          // Nothing wanted to reach: the farthest place from whatever is about to land.
+          double best = target, bestGap = -1;
+          for (double x = -360; x <= 320; x += 20) {
+            double gap = 1e9;
+            for (auto& [ux, uy] : unwanted)
+              if (uy > 230) gap = std::min(gap, std::abs(ux - x));
+            if (gap > bestGap) {
+              bestGap = gap;
+              best = x;
+            }
+          }
+          target = best;
+        }
+        // Never through something unwanted that is about to land: stop short of it.
+        for (auto& [ux, uy] : unwanted) {
+          if (uy < 300) continue;
+          const double cx = cart->x();
+          if (target > cx && ux + 100 > cx && ux - 100 < target) target = std::max(cx, ux - 100);
+          if (target < cx && ux - 100 < cx && ux + 100 > target) target = std::min(cx, ux + 100);
+        }
+        R.input().injectTilt(std::clamp((cart->x() - target) / 70, -1.0, 1.0));
       }
       R.step();
     }
@@ -105,21 +135,65 @@ class GoldKitchen : public GoldRun {
   }
 };
 
-TEST_F(GoldKitchen, SceneThreeAloneEndsWith410) {
-  presetSceneThreeOpen();
-  store().set("punctaj", 0);
-  ASSERT_TRUE(boot());
+// The ends of a play-through from the map: the total, the scene key and "finGame" from the
+// next button.
+class GoldKitchenPlay : public GoldKitchen {
+ protected:
+  void SetUp() override {
+    presetSceneThreeOpen();
+    store().set("punctaj", 0);
+    ASSERT_TRUE(boot());
+    root()->addListener("finGame", rt::ListenerKey(this, "test"), [this](rt::Event&) { finGame = true; });
+    ASSERT_TRUE(play("kitchen_from_map.txt"));
+  }
+  void finish() {
+    ASSERT_TRUE(play("kitchen_after_catch.txt"));
+    EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 410);
+    ASSERT_TRUE(run("press root.btn_next\nticks 2\n"));
+    EXPECT_TRUE(finGame);
+  }
   bool finGame = false;
-  root()->addListener("finGame", rt::ListenerKey(this, "test"), [&](rt::Event&) { finGame = true; });
-  ASSERT_TRUE(play("kitchen_to_catch.txt"));
+};
+
+TEST_F(GoldKitchenPlay, SceneThreeAloneEndsWith410) {
+  ASSERT_TRUE(play("kitchen_batches.txt"));
   EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 6 * 50);
-  ASSERT_TRUE(playCatch(90000));
-  ASSERT_TRUE(play("kitchen_after_catch.txt"));
-  EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 410);
-  ASSERT_TRUE(run("press root.btn_next\nticks 2\n"));
-  EXPECT_TRUE(finGame);
+  EXPECT_TRUE(R.platform().pointerHidden);
+  ASSERT_TRUE(playCatch(90000, true));
+  EXPECT_FALSE(R.platform().pointerHidden);
+  finish();
 }
 
+TEST_F(GoldKitchenPlay, CaughtByTheTrollThenFinishing) {
+  auto first = kitchen();
+  ASSERT_TRUE(play("kitchen_caught.txt"));
+  EXPECT_NE(kitchen(), first);
+  EXPECT_TRUE(first->caught());
+  ASSERT_TRUE(play("kitchen_batches.txt"));
+  ASSERT_TRUE(playCatch(90000, true));
+  finish();
+}
+
+// A lost catch game: its fail panel, the system pointer back; the retry plays the game again in
+// the same room with one tilt listener, and the scene finishes.
+TEST_F(GoldKitchenPlay, ALostCatchGameThenFinishing) {
+  ASSERT_TRUE(play("kitchen_batches.txt"));
+  auto k = kitchen();
+  ASSERT_FALSE(playCatch(90000, false));
+  ASSERT_TRUE(run("until frame root 12 100\nwait 2000\nexpect y root.placa_but 185\nexpect shown root.cursor"));
+  EXPECT_FALSE(R.platform().pointerHidden);
+  ASSERT_TRUE(run("tap root.placa_but.bt_2\nwait 1050"));
+  EXPECT_EQ(root()->currentFrame(), 12);
+  EXPECT_TRUE(R.platform().pointerHidden);
+  ASSERT_TRUE(run("ticks 2"));
+  EXPECT_EQ(R.input().accelerometer().listenerCount(rt::Accelerometer::kUpdate), 1u);
+  EXPECT_EQ(kitchen(), k);
+  EXPECT_EQ(clip("sc_3.joc")->currentFrame(), 2);
+  EXPECT_EQ(k->ingredientsInPot(), 6);
+  ASSERT_TRUE(playCatch(90000, true));
+  EXPECT_FALSE(R.platform().pointerHidden);
+  finish();
+}
 
 // The first warning 10 ms after the start, the walk 2000 ms after each warning, the first pass
 // in to x 420 and out to the left, then 6000 ms between passes; a heroine who stays hidden is
