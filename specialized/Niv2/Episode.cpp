@@ -1,8 +1,8 @@
 #include "specialized/Niv2/Episode.h"
 
-#include "runtime/trace.h"
 #include "specialized/Niv1/scene/EpisodeBuilders.h"
 #include "specialized/Niv2/BabyZorelle_main.h"
+#include "specialized/Niv2/BabyZorelle_sc1.h"
 #include "specialized/Niv2/BabyZorelle_sc3.h"
 
 namespace goldmine {
@@ -28,26 +28,18 @@ scene::EpisodeValues make() {
   row.leaveRemoves = {{{"banner_1", "st", "dr", "sc_1", "sc_1a"}, {"banner_2", "st", "dr", "sc_2"}, {}}};
   row.quitRemoves = {{{}, {"banner_2", "st", "dr", "sc_2"}, {"sc_3"}}};
   scene::EpisodeValues e = scene::threeViewEpisode(row);
-  e.mapId = kMap;
-  e.sceneIds = {kScene1, kScene2, kScene3};
   // The gold mine's cursor: shown with the fail panel, back to frame 1 when a gate closes and
   // when a scene leaves.
   e.failPanelShowsCursor = true;
   for (auto& s : e.scenes) s.cursorToFrameOneOnClose = s.leave.cursorToFrameOne = true;
+  // Scene 1's heroine beyond the bridge has her mouths too.
+  for (const char* m : {"mcZorelle3.gura", "mcZorelle3.dorbo.gura"}) e.scenes[0].mouthPaths.push_back(m);
   return e;
 }
 
 template <class T>
 std::function<scene::ControllerRef()> maker() {
   return [] { return std::make_shared<T>(); };
-}
-
-// A scene whose controller is not in the table yet: the map's button leads nowhere.
-std::function<scene::ControllerRef()> missing(const char* what) {
-  return [what]() -> scene::ControllerRef {
-    rt::trace(std::string("[goldmine] no controller for ") + what);
-    return nullptr;
-  };
 }
 
 }  // namespace
@@ -61,10 +53,10 @@ const scene::Episode& episode() {
   static const scene::Episode e{
       values(),
       {
-          {kMap, "map", maker<BabyZorelle_main>(), "the scene map with its three padlocked tiles"},
-          {kScene1, "comic", missing("scene 1"), "the comic, then the mine entrance with the plank bridge (room1, mine)"},
-          {kScene2, "room2", missing("scene 2"), "the cave with the lift, the jigsaw and the catapult room"},
-          {kScene3, "room3", maker<BabyZorelle_sc3>(), "the troll's kitchen with the potion, the troll patrol and the catch game"},
+          {kMap, "map", maker<BabyZorelle_main>(), "the scene map with its three padlocked scenes"},
+          {kScene1, "comic", maker<BabyZorelle_sc1>(), "the comic, then the entrance with the broken bridge (room1) and the mine (mine)"},
+          {kScene2, "room2", {}, "the elves' cave with the lift and the jigsaw (jigsaw), the catapult room (catapult, movie)"},
+          {kScene3, "room3", maker<BabyZorelle_sc3>(), "the troll's kitchen with the troll's walks and the catch game (catch)"},
       },
       {}};
   return e;

@@ -109,7 +109,7 @@ class GoldKitchen : public GoldRun {
   ::testing::AssertionResult enterKitchen() {
     presetSceneThreeOpen();
     if (auto b = boot(); !b) return b;
-    if (auto b = run("until shown root.scena_3 5000"); !b) return b;
+    if (auto b = run("until frame root.scena_3 2 5000"); !b) return b;
     // In the module's own scope, as its map would.
     toolkit::VarClass::_firstBolS3 = false;
     rt::ScopeGuard g(root()->scope());

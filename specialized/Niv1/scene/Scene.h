@@ -158,7 +158,8 @@ class Scene : public Controller {
   void textOff();
   // The mouth of the speaker of the view (three-view rooms): the character clip the
   // room's x shows, the heroine's `gura` or her companion's `dorbo.gura`.
-  rt::ClipRef mouthOfView(bool companion) const;
+  // A scene whose view shows another character (the heroine beyond a bridge) says so here.
+  virtual rt::ClipRef mouthOfView(bool companion) const;
 
   // ---- room views
   virtual void downLoc(rt::Event& e);
@@ -174,6 +175,17 @@ class Scene : public Controller {
   void goFinalElem();
   void armDecoys(Gate& gate);
   virtual void clicElemGresit(rt::Event& e);
+
+  // ---- items and objects in the gate
+  // Every item of `_arrElem` that shows (visible, alpha 1) takes a click: `pick(index)`.
+  void armItems(Gate& gate, const std::function<void(int)>& pick);
+  // Every object of `_arrOb` takes a click while it shows frame 1: `tap(index)`. `rule(index)`
+  // answers for the scene's exceptions: true armed whatever its frame, false not armed,
+  // nothing for the frame rule.
+  void armObjects(Gate& gate, const std::function<void(int)>& tap,
+                  const std::function<std::optional<bool>(int)>& rule = {});
+  // A hidden item shown, taking pointer input again.
+  static void reveal(const rt::ClipRef& item);
 
   // ---- hint steps
   void verifHintVideo();
