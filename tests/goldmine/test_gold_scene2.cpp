@@ -14,13 +14,17 @@ using goldmine::BabyZorelle_sc2;
 
 class GoldScene2 : public gold_test::GoldRun {
  protected:
-  // The store as it is once scene 1 is done, booted to the map; scene 2 pressed.
-  void enterFromMap(int score = 490) {
+  // The store as it is once scene 1 is done (490 points), booted to the map.
+  void presetAfterScene1(int score = 490) {
     store().set("l1_1", 2);
     store().set("l2_1", 1);
     store().set("l3_1", 0);
     for (const char* f : {"f1_1", "f2_1", "f3_1"}) store().set(f, false);
     store().set("punctaj", score);
+  }
+  // Scene 2 pressed on the map.
+  void enterFromMap(int score = 490) {
+    presetAfterScene1(score);
     ASSERT_TRUE(boot());
     ASSERT_TRUE(run("until shown root.scena_2 20000\nwait 500\npress root.scena_2\nuntil frame root 7 3000"));
   }
@@ -36,6 +40,12 @@ class GoldScene2 : public gold_test::GoldRun {
   }
   std::string P(const std::string& path) const { return "root." + path; }
 };
+
+TEST_F(GoldScene2, TheBestPathEndsWith820) {
+  presetAfterScene1();
+  ASSERT_TRUE(boot());
+  EXPECT_TRUE(play("scene2.txt"));
+}
 
 TEST_F(GoldScene2, Views) {
   enterFromMap();
