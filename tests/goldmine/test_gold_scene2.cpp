@@ -47,6 +47,43 @@ TEST_F(GoldScene2, TheBestPathEndsWith820) {
   EXPECT_TRUE(play("scene2.txt"));
 }
 
+TEST_F(GoldScene2, AJigsawTimeOutCostsAHundredAndStartsANewJigsawThenTheSceneFinishes) {
+  presetAfterScene1();
+  ASSERT_TRUE(boot());
+  EXPECT_TRUE(play("scene2_jigsaw_timeout.txt"));
+}
+
+TEST_F(GoldScene2, TenThrowsWithoutThreeHitsReachTheRetryThenTheSceneFinishes) {
+  presetAfterScene1();
+  ASSERT_TRUE(boot());
+  EXPECT_TRUE(play("scene2_throws_fail.txt"));
+}
+
+// Each retry passes the root through the map's frame: the bar, the arrows and the room are
+// built afresh, never doubled.
+TEST_F(GoldScene2, TwoRetriesLeaveOneBarOneOfEachArrowAndOneRoom) {
+  presetAfterScene1();
+  ASSERT_TRUE(boot());
+  ASSERT_TRUE(play("scene2_enter.txt"));
+  auto count = [&](const std::string& name) {
+    int n = 0;
+    for (auto& c : root()->children()) n += c->name() == name;
+    return n;
+  };
+  for (int go = 0; go < 2; ++go) {
+    SCOPED_TRACE(go);
+    ASSERT_TRUE(play("scene2_find.txt"));
+    ASSERT_TRUE(play("scene2_misses.txt"));
+    ASSERT_TRUE(play("scene2_retry.txt"));
+    for (const char* name : {"banner_2", "st", "dr", "sc_2"}) EXPECT_EQ(count(name), 1) << name;
+    ASSERT_TRUE(scene());
+    EXPECT_TRUE(scene()->gateOpen());
+  }
+  ASSERT_TRUE(play("scene2_find.txt"));
+  ASSERT_TRUE(play("scene2_hits.txt"));
+  EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 490 + 3 * 820);
+}
+
 TEST_F(GoldScene2, Views) {
   enterFromMap();
   ASSERT_TRUE(waitGate());
