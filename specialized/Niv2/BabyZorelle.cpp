@@ -8,14 +8,11 @@ namespace goldmine {
 
 namespace {
 
-// The picture the map's holder shows.
-constexpr int kMapPicture = 3;
-
 scene::Episode withPreload(const rt::ClipRef& root) {
   const scene::Episode& e = goldmine::episode();
   std::weak_ptr<rt::Clip> weakRoot = root;
   auto load = scene::picturePreload({e.values.preloadPrefix, e.values.preloadPictures});
-  return scene::Episode{e.values, e.makeMap, e.makeScene, [weakRoot, load](std::function<void()> done) {
+  return scene::Episode{e.values, e.rows, [weakRoot, load](std::function<void()> done) {
                           load([weakRoot, done] {
                             if (auto r = weakRoot.lock())
                               scene::putPicture(kMapPicture, r->findAs<rt::Clip>("main.mc"));

@@ -1,6 +1,7 @@
 #include "specialized/Niv2/BabyZorelle_main.h"
 
 #include "reusables/VarClass.h"
+#include "specialized/Niv1/scene/PicturePreload.h"
 #include "specialized/Niv2/Episode.h"
 
 using toolkit::VarClass;
@@ -10,13 +11,18 @@ namespace goldmine {
 BabyZorelle_main::BabyZorelle_main() : SceneMap(goldmine::episode()) {}
 
 void BabyZorelle_main::prepareScene(int scene) {
-  if (scene == 2) VarClass::_firstBolS2 = true;
-  if (scene == 3) VarClass::_firstBolS3 = true;
-  if (scene == 2 || scene == 3) {
-    const std::string room = "sc_" + std::to_string(scene);
-    for (const char* m : {".mcZorelle.gura", ".mcZorelle.dorbo.gura"})
-      if (auto mouth = rootChild(room + m)) mouth->gotoAndStop(1);
+  auto holder = [this](const std::string& path) { return rootChildAs<rt::Clip>(path); };
+  if (scene == 1) {
+    scene::putPicture(kComicPictures[0], holder("cadru1.mc"));
+    scene::putPicture(kComicPictures[1], holder("cadru2.mc"));
+    scene::putPicture(kRoomPictures[0], holder("sc_1.p11.mc"));
+    return;
   }
+  const std::string room = "sc_" + std::to_string(scene);
+  (scene == 2 ? VarClass::_firstBolS2 : VarClass::_firstBolS3) = true;
+  for (const char* m : {".mcZorelle.gura", ".mcZorelle.dorbo.gura"})
+    if (auto mouth = rootChild(room + m)) mouth->gotoAndStop(1);
+  scene::putPicture(kRoomPictures[scene - 1], holder(room + ".p1" + std::to_string(scene) + ".mc"));
 }
 
 }  // namespace goldmine
