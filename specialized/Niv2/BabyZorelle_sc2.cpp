@@ -13,7 +13,7 @@ using toolkit::VarClass;
 namespace goldmine {
 
 namespace {
-constexpr int kRoomPicture = 8;
+constexpr int kRoomPicture = kRoomPictures[1];
 const char* const kObjects[] = {"seif", "lada", "spiridus", "puzzle", "cufar", "piatra1",
                                 "piatra2", "piatra3", "crapatura", "usa", "nisip"};
 // The item lying under each stone, and the item each container holds.
@@ -25,11 +25,9 @@ constexpr Hidden kUnderStones[] = {{"piatra1", 2}, {"piatra2", 8}, {"piatra3", 1
 constexpr Hidden kInContainers[] = {{"seif", 0}, {"lada", 1}, {"cufar", 10}};
 constexpr int kSandLastFrame = 10;
 constexpr double kLeftView = 1200, kMiddleView = 400, kRightView = -400;
-
-const bool kRegistered = registerScene<BabyZorelle_sc2>(2);
 }  // namespace
 
-BabyZorelle_sc2::BabyZorelle_sc2() : Scene(goldmine::episode(), 2) { (void)kRegistered; }
+BabyZorelle_sc2::BabyZorelle_sc2() : Scene(goldmine::episode(), 2) {}
 
 rt::ClipRef BabyZorelle_sc2::item(int i) const {
   return i >= 0 && i < static_cast<int>(_arrElem.size()) ? _arrElem[i] : nullptr;
@@ -306,14 +304,11 @@ scene::HintGoal BabyZorelle_sc2::hintGoal() {
 // ------------------------------------------------------------------------- retry
 
 void BabyZorelle_sc2::failRetry() {
-  auto r = root();
-  if (!r) return;
   // Through the map's frame, so that the room and its clips are built afresh.
-  r->gotoAndStop(1);
-  r->gotoAndStop(kRoomFrame);
-  if (auto w = rootChild("fer_wait")) w->setVisible(false);
-  scene::putPicture(kRoomPicture, r->findAs<rt::Clip>("sc_2.p12.mc"));
-  if (episode().makeScene) attach(r, episode().makeScene(2));
+  handOn(kScene2, {.through = "map", .setUp = [this] {
+                     if (auto w = rootChild("fer_wait")) w->setVisible(false);
+                     if (auto r = root()) scene::putPicture(kRoomPicture, r->findAs<rt::Clip>("sc_2.p12.mc"));
+                   }});
 }
 
 }  // namespace goldmine
