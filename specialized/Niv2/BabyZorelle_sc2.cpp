@@ -85,12 +85,12 @@ void BabyZorelle_sc2::armGate(scene::Gate& g) {
   for (int i = 0; i < static_cast<int>(_arrElem.size()); ++i) {
     auto it = _arrElem[i];
     if (it && !taken_[i] && it->visible() && it->alpha() == 1)
-      g.click(it, weak([this, i](rt::Event&) { clicElem(i); }));
+      g.click(it, life().bind([this, i](rt::Event&) { clicElem(i); }));
   }
   for (auto& ob : _arrOb) {
     if (!ob || !ob->visible()) continue;
     const bool sand = ob->name() == "nisip";
-    if (sand || ob->currentFrame() == 1) g.click(ob, weak([this, ob](rt::Event&) { clicOb(ob); }));
+    if (sand || ob->currentFrame() == 1) g.click(ob, life().bind([this, ob](rt::Event&) { clicOb(ob); }));
   }
   armArrows(g);
   armDecoys(g);
@@ -218,7 +218,7 @@ void BabyZorelle_sc2::startJigsaw() {
       r->child<rt::Container>("containerMc"), r->getChildByName("baraTimer"), r->find("baraTimer.masca"),
       r->getChildByName("stars"), r->child<rt::TextField>("txt_T"), r->child<rt::TextField>("txtPT"),
       effectSound("warning"), effectSound("bad_sound"), effectSound("magic"),
-      weak([this] { jigsawSolved(); }), std::shared_ptr<void>(self.lock()), weak([this] { startJigsaw(); }));
+      life().bind([this] { jigsawSolved(); }), std::shared_ptr<void>(self.lock()), life().bind([this] { startJigsaw(); }));
 }
 
 void BabyZorelle_sc2::jigsawSolved() {

@@ -61,7 +61,7 @@ void BabyZorelle_sc2::enterCatapultRoom() {
   }
   if (!_bolCatapulta || _nrBolovani < kBoulders) {
     if (auto pulley = cr->findAs<rt::Clip>("scripete"))
-      catapult_.click(pulley, weak([this](rt::Event&) { pulleyRemark(); }));
+      catapult_.click(pulley, life().bind([this](rt::Event&) { pulleyRemark(); }));
     setArrows(true, false);
   } else {
     if (built) built->setAlpha(1);
@@ -107,7 +107,7 @@ void BabyZorelle_sc2::startThrows() {
 void BabyZorelle_sc2::armPile() {
   for (int i = 0; i < static_cast<int>(_arrBolovani.size()); ++i) {
     auto b = _arrBolovani[i];
-    if (b && b->visible() && b->alpha() == 1) catapult_.click(b, weak([this, i](rt::Event&) { loadBoulder(i); }));
+    if (b && b->visible() && b->alpha() == 1) catapult_.click(b, life().bind([this, i](rt::Event&) { loadBoulder(i); }));
   }
 }
 
@@ -127,16 +127,16 @@ void BabyZorelle_sc2::loadBoulder(int pileIndex) {
     ball->setAlpha(1);
     ball->setVisible(true);
   }
-  catapult_.press(cr->findAs<rt::Clip>("catapulta.cata.cap"), weak([this](rt::Event& e) { pressHead(e); }));
+  catapult_.press(cr->findAs<rt::Clip>("catapulta.cata.cap"), life().bind([this](rt::Event& e) { pressHead(e); }));
   rt::R().stage().addListener(rt::ev::kPointerUp, rt::ListenerKey(this, "throwRelease"),
-                              weak([this](rt::Event& e) { releasePointer(e); }));
+                              life().bind([this](rt::Event& e) { releasePointer(e); }));
 }
 
 void BabyZorelle_sc2::pressHead(rt::Event& e) {
   currX = e.stageX;
   currY = e.stageY;
   rt::R().stage().addListener(rt::ev::kPointerMove, rt::ListenerKey(this, "throwAim"),
-                              weak([this](rt::Event& ev) { movePointer(ev); }));
+                              life().bind([this](rt::Event& ev) { movePointer(ev); }));
 }
 
 void BabyZorelle_sc2::movePointer(rt::Event& e) {

@@ -46,7 +46,7 @@ void Scene::showArrowsForView() {
 }
 
 void Scene::armArrows(Gate& g) {
-  for (auto& a : _arrLocM) g.press(a, weak([this](rt::Event& e) { downLoc(e); }));
+  for (auto& a : _arrLocM) g.press(a, life().bind([this](rt::Event& e) { downLoc(e); }));
 }
 
 // ------------------------------------------------------------------------- pick-up zoom
@@ -115,7 +115,7 @@ void Scene::afterPickUp(int) { enableGame(); }
 
 void Scene::armDecoys(Gate& g) {
   for (auto& d : _arrElemGresite)
-    g.click(d, weak([this](rt::Event& e) { clicElemGresit(e); }));
+    g.click(d, life().bind([this](rt::Event& e) { clicElemGresit(e); }));
 }
 
 void Scene::clicElemGresit(rt::Event& e) {
