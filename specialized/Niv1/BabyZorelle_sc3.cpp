@@ -62,7 +62,7 @@ void BabyZorelle_sc3::roomOpening() {
     for (int i = 0; i < 3; ++i) toolkit::VarClass::_arrCod.push_back(rt::R().random().roundIn(0, 8) + 1);
     speak({{"j9", roomClip("mcZorelle.gura"), 1}}, [this] { startGame(); });
   } else if (toolkit::VarClass::_gasite > 3) {
-    brew();
+    brew(AfterBrewing::StartGame);
   } else {
     startGame();
   }
@@ -70,10 +70,10 @@ void BabyZorelle_sc3::roomOpening() {
 
 void BabyZorelle_sc3::armGate(scene::Gate& g) {
   for (int i = 0; i < static_cast<int>(_arrElemSc.size()); ++i)
-    g.click(_arrElemSc[i], weak([this, i](rt::Event&) { clicElem(i); }));
+    g.click(_arrElemSc[i], life().bind([this, i](rt::Event&) { clicElem(i); }));
   armArrows(g);
   for (int i = 0; i < static_cast<int>(_arrIngr.size()); ++i)
-    if (i != kRoomSafeIngredient) g.click(_arrIngr[i], weak([this, i](rt::Event&) { clicIngredient(i); }));
+    if (i != kRoomSafeIngredient) g.click(_arrIngr[i], life().bind([this, i](rt::Event&) { clicIngredient(i); }));
 }
 
 void BabyZorelle_sc3::clicElem(int index) {
@@ -174,32 +174,48 @@ void BabyZorelle_sc3::clicIngredient(int index) {
   std::weak_ptr<rt::Clip> w = slot;
   effect("magic", [this, w] {
     if (auto s = w.lock()) s->gotoAndStop(3);
-    if (toolkit::VarClass::_gasite > 3) brew();
+    if (toolkit::VarClass::_gasite > 3) brew(AfterBrewing::InputOn);
     else enableGame();
   });
 }
 
-// The four ingredients go into the cauldron and the potion comes out. A brewing that ends after
-// this controller has handed over only hides the pot.
-void BabyZorelle_sc3::brew() {
+// The four ingredients go into the cauldron and the potion comes out: the pot is put away when
+// it has brewed, also when this controller has handed on by then; the input opens (and, on
+// entering the room, the hint's polling starts) only while this controller still runs.
+void BabyZorelle_sc3::brew(AfterBrewing then) {
   auto pot = rootChild("formula");
   for (const char* n : {"drop_1", "drop_2", "drop_3"})
     if (auto s = rootChild(n)) s->setVisible(false);
   auto mc = rootChild("formula.mc");
   if (!pot || !mc) {
-    enableGame();
-    startHintPolling();
+    potionBrewed(then);
     return;
   }
   pot->setVisible(true);
-  once(pot, "gataPotiune", [this] {
-    if (auto p = rootChild("formula")) p->setVisible(false);
-    enableGame();
-    if (!handedOver()) startHintPolling();
-  }, "brew");
+  putAwayWhenBrewed(pot);
+  once(pot, "gataPotiune", [this, then] { potionBrewed(then); }, "brew");
   // From frame 1, which rests: a second brewing starts on the clip the first one left on its end.
   mc->gotoAndStop(1);
   mc->play();
+}
+
+// The pot's own listener: it holds neither the pot nor this controller.
+void BabyZorelle_sc3::putAwayWhenBrewed(const rt::ClipRef& pot) {
+  const rt::ListenerKey key(pot.get(), "putAway");
+  std::weak_ptr<rt::Clip> weakPot = pot;
+  pot->removeListener("gataPotiune", key);
+  pot->addListener("gataPotiune", key, [weakPot, key](rt::Event&) {
+    auto p = weakPot.lock();
+    if (!p) return;
+    p->removeListener("gataPotiune", key);
+    p->setVisible(false);
+  });
+}
+
+void BabyZorelle_sc3::potionBrewed(AfterBrewing then) {
+  if (handedOver()) return;
+  if (then == AfterBrewing::StartGame) startGame();
+  else enableGame();
 }
 
 void BabyZorelle_sc3::toSafe() {

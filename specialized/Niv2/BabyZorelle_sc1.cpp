@@ -118,7 +118,7 @@ void BabyZorelle_sc1::armGate(scene::Gate& g) {
   if (r && r->currentFrame() == 6) {
     // Inside the mine: the painting, while it waits for its pieces, and the way out.
     if (auto painting = rootChild("sc_1a.tablou"); painting && painting->currentFrame() == 1)
-      g.click(painting, weak([this](rt::Event&) { tapPainting(); }));
+      g.click(painting, life().bind([this](rt::Event&) { tapPainting(); }));
     armArrows(g);
     return;
   }
@@ -134,10 +134,10 @@ void BabyZorelle_sc1::armGate(scene::Gate& g) {
     plank->setMouseEnabled(owned);
     plank->setMouseChildren(false);
     if (owned && (_dragBol || static_cast<int>(i) != tmp))
-      g.press(plank, weak([this, i](rt::Event&) { takePlank(static_cast<int>(i)); }));
+      g.press(plank, life().bind([this, i](rt::Event&) { takePlank(static_cast<int>(i)); }));
   }
   // A plank in hand takes no pointer input itself, so its release is heard on the stage.
-  g.arm(rt::R().stage().shared_from_this(), rt::ev::kPointerUp, weak([this](rt::Event& e) { dropPlank(e); }));
+  g.arm(rt::R().stage().shared_from_this(), rt::ev::kPointerUp, life().bind([this](rt::Event& e) { dropPlank(e); }));
   armArrows(g);
 }
 

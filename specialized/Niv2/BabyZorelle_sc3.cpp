@@ -96,20 +96,20 @@ void BabyZorelle_sc3::armGate(scene::Gate& g) {
   _bolSound = false;
   for (auto& item : _arrElem)
     if (item && item->visible() && item->alpha() == 1)
-      g.click(item, weak([this](rt::Event& e) { pickUp(e); }));
+      g.click(item, life().bind([this](rt::Event& e) { pickUp(e); }));
   for (auto& ob : _arrOb)
-    if (ob && ob->currentFrame() == 1) g.click(ob, weak([this](rt::Event& e) { clicOb(e); }));
+    if (ob && ob->currentFrame() == 1) g.click(ob, life().bind([this](rt::Event& e) { clicOb(e); }));
   if (!_trollSleep) armHidingPlaces();
   else if (!_bolCheieT)
-    keep_.click(rootChild("troll.mc"), weak([this](rt::Event& e) { clicCheie(e); }));
+    keep_.click(rootChild("troll.mc"), life().bind([this](rt::Event& e) { clicCheie(e); }));
   armArrows(g);
-  if (backArmed_) keep_.click(rootChild("bt_back"), weak([this](rt::Event& e) { backSc(e); }));
+  if (backArmed_) keep_.click(rootChild("bt_back"), life().bind([this](rt::Event& e) { backSc(e); }));
   armDecoys(g);
 }
 
 void BabyZorelle_sc3::armHidingPlaces() {
   for (const char* p : kHidingPlaces)
-    keep_.click(roomClip(p), weak([this](rt::Event& e) { ascundeZorelle(e); }));
+    keep_.click(roomClip(p), life().bind([this](rt::Event& e) { ascundeZorelle(e); }));
 }
 
 void BabyZorelle_sc3::disarmHidingPlaces() {
@@ -204,7 +204,7 @@ void BabyZorelle_sc3::verPoz() {
       _soundTroll = true;
       t->gotoAndStop(5);
       const char* line = rt::R().random().roundIn(0, 2) == 0 ? "t2" : "t3";
-      effect(line, weak([this] { stopSoundTroll(); }));
+      effect(line, life().bind([this] { stopSoundTroll(); }));
     }
   } else if (t->currentFrame() != 1 && x > 0 && x < kStageRight) {
     if (!_bolAscuns) catchTroll();
@@ -226,7 +226,7 @@ void BabyZorelle_sc3::trollTalk() {
 void BabyZorelle_sc3::stopTrollTalk() {
   if (_bolCatch) return;
   backArmed_ = true;
-  keep_.click(rootChild("bt_back"), weak([this](rt::Event& e) { backSc(e); }));
+  keep_.click(rootChild("bt_back"), life().bind([this](rt::Event& e) { backSc(e); }));
   if (auto t = troll()) t->gotoAndStop(1);
   walk(-110, 2, rt::Ease::QuadOut, &BabyZorelle_sc3::finTroll);
 }
@@ -274,7 +274,7 @@ void BabyZorelle_sc3::finTroll2() {
 void BabyZorelle_sc3::gataTroll() {
   if (auto s = rootChild("semnI")) s->setVisible(false);
   backArmed_ = true;
-  keep_.click(rootChild("bt_back"), weak([this](rt::Event& e) { backSc(e); }));
+  keep_.click(rootChild("bt_back"), life().bind([this](rt::Event& e) { backSc(e); }));
   _trollSleep = true;
   if (auto t = troll()) t->gotoAndStop(8);
   if (auto pot = roomClip("oala")) pot->gotoAndStop(3);
@@ -523,8 +523,8 @@ void BabyZorelle_sc3::startCatch() {
   for (int i = 1; i <= 10; ++i) voices.push_back("jn" + std::to_string(i));
   _catchGame.reset();
   _catchGame = std::make_shared<minigames::catchGame>(
-      objects, lives, r, effectSound("soundC"), effectSound("soundG"), voices, weak([this] { catchWon(); }),
-      weak([this](rt::Event&) { catchLost(); }));
+      objects, lives, r, effectSound("soundC"), effectSound("soundG"), voices, life().bind([this] { catchWon(); }),
+      life().bind([this](rt::Event&) { catchLost(); }));
 }
 
 void BabyZorelle_sc3::catchWon() {
@@ -553,7 +553,7 @@ void BabyZorelle_sc3::showCatchPanel() {
   tweenTo(panel, 1, {.y = kPanelIn}, rt::Ease::QuadOut, [this, panel] {
     if (auto c = rootChild("cursor")) c->setVisible(true);
     for (const char* b : {"bt_1", "bt_2"})
-      catchPanel_.click(panel->child<rt::Clip>(b), weak([this](rt::Event& e) { catchPanelChosen(e); }));
+      catchPanel_.click(panel->child<rt::Clip>(b), life().bind([this](rt::Event& e) { catchPanelChosen(e); }));
   });
 }
 

@@ -76,6 +76,20 @@ TEST_F(CastlePotionRoom, ABrewingAfterHandingOverOpensNothing) {
   EXPECT_FALSE(sc->gateOpen());
 }
 
+// The last ingredient's chime brews the potion; its end switches the input on and nothing more:
+// the hint's polling, done since the video got ready, does not start again.
+TEST_F(CastlePotionRoom, TheLastIngredientsBrewingOnlySwitchesTheInputOn) {
+  video->readyIn(0);
+  toolkit::VarClass::_gasite = 3;
+  auto sc = room(-500);
+  ASSERT_TRUE(until([&] { return !sc->hintPolling(); }, 1000));
+  tap("sc_3.elem_1");
+  ASSERT_TRUE(until([&] { return shown("formula"); }, 2000));
+  ASSERT_TRUE(until([&] { return !shown("formula"); }, 3000));
+  EXPECT_TRUE(sc->gateOpen());
+  EXPECT_FALSE(sc->hintPolling());
+}
+
 // Wheel i turns to digit d in d taps from its first stop; the open safe's ingredient is taken
 // and the room comes back with the safe open and done.
 TEST_F(CastlePotionRoom, TheSafeOpensOnTheCodeAndGivesItsIngredient) {

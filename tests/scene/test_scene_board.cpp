@@ -6,9 +6,8 @@
 namespace scene_test {
 namespace {
 
-using scene::EpisodeId;
 
-constexpr int kRoomFrame = 2, kBoardFrame = 10;
+constexpr int kRoomFrame = 7, kBoardFrame = 10;  // the fixture gold mine's scene 2 stands on 7
 
 class SceneBoardTest : public SceneRun {
  protected:
@@ -92,13 +91,14 @@ TEST_F(SceneBoardTest, ComingBackToARebuiltRoomHandsOnWithTheOutcome) {
   EXPECT_FALSE(clip("sc_b"));  // the board's frame lies outside the room's frames
   EXPECT_EQ(s->boardOutcome(), 0);
 
-  auto next = std::make_shared<FixtureScene>(ep->episode, 2);
   int outcomeAtSetUp = -1;
-  next->onOpening = [&](FixtureScene& sc) {
-    outcomeAtSetUp = sc.boardOutcome();
-    sc.startGame();
+  ep->prepare = [&](FixtureScene& sc) {
+    sc.onOpening = [&](FixtureScene& me) {
+      outcomeAtSetUp = me.boardOutcome();
+      me.startGame();
+    };
   };
-  s->backToNewRoom(next, 2);
+  s->backToNewRoom(ep->values.sceneIds[1], 2);
   EXPECT_EQ(root()->currentFrame(), kRoomFrame);
   EXPECT_TRUE(s->handedOver());
   EXPECT_FALSE(s->gateOpen());
@@ -107,10 +107,14 @@ TEST_F(SceneBoardTest, ComingBackToARebuiltRoomHandsOnWithTheOutcome) {
   ASSERT_TRUE(newRoom);
   EXPECT_NE(newRoom, oldRoom);
   EXPECT_EQ(newRoom->x(), 400);
+  ASSERT_EQ(ep->scenes.size(), 2u);
+  auto next = ep->scenes.back();
   EXPECT_EQ(outcomeAtSetUp, 2);
   EXPECT_EQ(next->boardOutcome(), 2);
   EXPECT_TRUE(next->gateOpen());
-  EXPECT_TRUE(next->hintPolling() || shown("btHint"));
+  // A scene entered later, from no board, knows of none.
+  auto later = startScene(*ep, 2, kRoomFrame);
+  EXPECT_EQ(later->boardOutcome(), 0);
   // The old controller's late steps open nothing.
   s->enableGame();
   EXPECT_FALSE(s->gateOpen());

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "reusables/VarClass.h"
 #include "runtime/library.h"
@@ -25,6 +26,7 @@ Scene::Scene(const Episode& episode, int sceneNumber)
 // ------------------------------------------------------------------------- attach, set-up
 
 void Scene::addStage() {
+  boardOutcome_ = std::exchange(outcomeForNextScene(), 0);
   for (const char* n : {"btn_next", "tabelaScor"})
     if (auto c = rootChild(n)) c->setVisible(false);
   for (auto& s : values_.effects)
@@ -107,7 +109,7 @@ void Scene::enableGame() {
     if (auto b = roomClip("bula1")) b->setY(-200);
   armGate(gate_);
   if (values_.hasHint)
-    gate_.click(rootChild("btHint"), weak([this](rt::Event& e) { showVideoHint(e); }));
+    gate_.click(rootChild("btHint"), life().bind([this](rt::Event& e) { showVideoHint(e); }));
 }
 
 void Scene::disableGame() {
@@ -140,7 +142,7 @@ void Scene::speak(std::vector<BubbleLine> lines, std::function<void()> then) {
   afterBubble_ = std::move(then);
   _iteratie = 0;
   if (lines_.empty()) {
-    if (afterBubble_) rt::post(weak([this] { afterBubble_(); }));
+    if (afterBubble_) rt::post(life().bind([this] { afterBubble_(); }));
     return;
   }
   openBubbleLine();

@@ -88,10 +88,10 @@ class Scene : public Controller {
   // the scene's own), the arrows as the view wants them, the running score shown and hint
   // polling started. The scene's own steps follow.
   void backFromBoard(int roomFrame = 0);
-  // Coming back to a room built afresh: the root to the room's frame (`roomFrame`, or the
-  // scene's own), so that the room's clips are new, and `next`, a new controller of the scene,
-  // takes over knowing how the board ended.
-  void backToNewRoom(const std::shared_ptr<Scene>& next, int outcome, int roomFrame = 0);
+  // Coming back to a room built afresh: this controller hands on to the row `id` (the
+  // scene's own), whose label's frame builds the room's clips anew, and the new controller
+  // knows from its set-up on how the board ended.
+  void backToNewRoom(const SceneId& id, int outcome, const Route& how = {});
   // How the board this controller's room was rebuilt after ended (0: it came from no board).
   int boardOutcome() const { return boardOutcome_; }
   // The root frame of the board the room was left for; 0 while in the room.
@@ -132,7 +132,8 @@ class Scene : public Controller {
   // table says).
   virtual void nextFrameMain();
   virtual void mergeMaiDeparte1();
-  // The fail panel's two ways out.
+  // The fail panel's two ways out: back to the map (handing over), or again; a retry that
+  // makes a new controller hands on itself, one that plays again here keeps this one.
   virtual void failQuit();
   virtual void failRetry() {}
 
@@ -189,6 +190,8 @@ class Scene : public Controller {
 
   // ---- hint steps
   void verifHintVideo();
+  // A pointer bubble is waiting to show (or to hide).
+  bool pointerPending() const;
   void arataBulaHint();
   void ascundeBulaHint();
   void showVideoHint(rt::Event& e);
@@ -239,6 +242,7 @@ class Scene : public Controller {
   Gate butOp_;
   bool gateOpen_ = false;
   int boardOutcome_ = 0, boardFrame_ = 0;
+  static int& outcomeForNextScene();
   std::vector<rt::SoundRef> sounds_;
   std::vector<BubbleLine> lines_;
   std::function<void()> afterBubble_, afterClose_;

@@ -22,18 +22,21 @@ void Scene::backFromBoard(int roomFrame) {
   startHintPolling();
 }
 
-void Scene::backToNewRoom(const std::shared_ptr<Scene>& next, int outcome, int roomFrame) {
+void Scene::backToNewRoom(const SceneId& id, int outcome, const Route& how) {
   boardFrame_ = 0;
-  auto r = root();
-  if (!r || !next) {
+  if (!root()) {
     rt::trace("[scene] no room to come back to");
     return;
   }
-  handOver();
-  const int frame = roomFrame > 0 ? roomFrame : values_.roomFrame;
-  if (frame > 0) r->gotoAndStop(frame);
-  next->boardOutcome_ = outcome;
-  attach(r, next);
+  // Taken by the next scene controller that joins the stage: the one handed on to here.
+  outcomeForNextScene() = outcome;
+  handOn(id, how);
+  outcomeForNextScene() = 0;
+}
+
+int& Scene::outcomeForNextScene() {
+  static int outcome = 0;
+  return outcome;
 }
 
 rt::SoundRef Scene::effectSound(const std::string& soundClass) const {
