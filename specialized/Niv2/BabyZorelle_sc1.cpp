@@ -360,7 +360,9 @@ void BabyZorelle_sc1::takePlank(int index) {
   plank->gotoAndStop(2);
   rt::hidePointer();
   _currPoint = {plank->x(), plank->y()};
+  _currRot = plank->rotation();
   _currInd = bar->getChildIndex(plank.get());
+  plank->setRotation(0);  // carried as it will lie on the bridge
   bar->setChildIndex(plank, bar->numChildren() - 1);
   plank->setMouseEnabled(false);
   rt::startDrag(plank, true);
@@ -371,6 +373,7 @@ void BabyZorelle_sc1::putBack(const rt::ClipRef& plank) {
   plank->gotoAndStop(1);
   plank->setX(_currPoint.x);
   plank->setY(_currPoint.y);
+  plank->setRotation(_currRot);
   if (auto* bar = plank->parent()) bar->setChildIndex(plank, _currInd);
   plank->setMouseEnabled(true);
   // The hand is empty again: the system pointer comes back.

@@ -66,6 +66,7 @@ class BabyZorelle_sc1 : public scene::Scene {
   int _nrElem = 0, _cadru = 0;
   int _puse = 0, _gresit = 0, _nrVieti = 2;
   rt::Point _currPoint;
+  double _currRot = 0;
   int _currInd = 0;
 };
 
