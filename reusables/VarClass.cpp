@@ -160,26 +160,46 @@ std::vector<const LevelKey*> VarClass::family(const std::string& firstKey) {
   return out;
 }
 
-bool VarClass::defaultsWhereMissing(const std::string& firstKey) {
-  auto keys = family(firstKey);
+namespace {
+
+void writeDefault(const LevelKey& k) {
+  switch (k.type) {
+    case LevelKeyType::Integer:
+      VarClass::_level.set(k.key, k.defaultValue);
+      break;
+    case LevelKeyType::Flag:
+      VarClass::_level.set(k.key, k.defaultValue != 0);
+      break;
+    case LevelKeyType::NumberList:
+      VarClass::_level.set(k.key, std::vector<double>(kTotalsCount, k.defaultValue));
+      break;
+  }
+}
+
+// The family of `firstKey`, or nothing (traced) when no family starts with it.
+std::vector<const LevelKey*> familyOf(const std::string& firstKey) {
+  auto keys = VarClass::family(firstKey);
   if (keys.empty() || firstKey != keys.front()->key) {
     rt::trace("[VarClass] no key family starts with " + firstKey);
-    return false;
+    return {};
   }
-  if (_level.has(firstKey)) return false;
-  for (const LevelKey* k : keys) {
-    switch (k->type) {
-      case LevelKeyType::Integer:
-        _level.set(k->key, k->defaultValue);
-        break;
-      case LevelKeyType::Flag:
-        _level.set(k->key, k->defaultValue != 0);
-        break;
-      case LevelKeyType::NumberList:
-        _level.set(k->key, std::vector<double>(kTotalsCount, k->defaultValue));
-        break;
-    }
-  }
+  return keys;
+}
+
+}  // namespace
+
+bool VarClass::defaultsWhereMissing(const std::string& firstKey) {
+  auto keys = familyOf(firstKey);
+  if (keys.empty() || _level.has(firstKey)) return false;
+  for (const LevelKey* k : keys) writeDefault(*k);
+  return true;
+}
+
+bool VarClass::defaultsForUnreadKeys(const std::string& firstKey) {
+  auto keys = familyOf(firstKey);
+  if (keys.empty() || _level.has(firstKey)) return false;
+  for (const LevelKey* k : keys)
+    if (!_level.has(k->key)) writeDefault(*k);
   return true;
 }
 

@@ -147,6 +147,11 @@ class VarClass {
   // left as it is, even if later keys are missing. Returns true when it wrote the defaults.
   // Families: "level1", "arrPunctaj", "l1", "f1", "l1_1", "f1_1", "l1_2", "f1_2".
   static bool defaultsWhereMissing(const std::string& firstKey);
+  // The episode boot's rule: when the family's first key is missing (or unreadable), the
+  // defaults are written only for the keys of the family that are missing or unreadable, and
+  // the keys that read are kept; when the first key reads, the family is left as it is, gaps
+  // and all. Returns true when it wrote anything.
+  static bool defaultsForUnreadKeys(const std::string& firstKey);
 };
 
 }  // namespace toolkit

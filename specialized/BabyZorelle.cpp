@@ -2,7 +2,7 @@
 
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
-#include "reusables/WeakSelf.h"
+#include "reusables/Lifetime.h"
 
 namespace hub {
 

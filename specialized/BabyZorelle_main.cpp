@@ -4,7 +4,7 @@
 
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
-#include "reusables/WeakSelf.h"
+#include "reusables/Lifetime.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 

@@ -6,7 +6,7 @@
 
 #include "reusables/build_config.h"
 #include "reusables/VarClass.h"
-#include "reusables/WeakSelf.h"
+#include "reusables/Lifetime.h"
 #include "runtime/runtime.h"
 #include "runtime/tween.h"
 

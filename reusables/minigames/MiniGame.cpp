@@ -1,7 +1,5 @@
 #include "reusables/minigames/MiniGame.h"
 
-#include <algorithm>
-
 #include "reusables/VarClass.h"
 #include "runtime/input.h"
 #include "runtime/runtime.h"
@@ -13,7 +11,8 @@ MiniGame::MiniGame(const rt::ClipRef& root, const std::string& board, std::funct
     : board_(root ? root->child<rt::Clip>(board) : nullptr),
       onWin_(std::move(onWin)),
       good_(std::move(good)),
-      bad_(std::move(bad)) {}
+      bad_(std::move(bad)),
+      life_(this) {}
 
 MiniGame::~MiniGame() {
   if (!ended_) end();
@@ -31,37 +30,10 @@ void MiniGame::begin() {
 void MiniGame::end() {
   if (ended_) return;
   ended_ = true;
-  for (auto& h : heard_)
-    if (auto n = h.node.lock()) n->removeListener(h.type, key());
-  heard_.clear();
-  for (auto& t : timers_) t->cancel();
-  timers_.clear();
-  for (auto& t : tweens_) t->kill();
-  tweens_.clear();
-  if (rt::Runtime::exists())
-    for (auto& tag : frames_) rt::R().offEnterFrame(key(tag));
-  frames_.clear();
-  dropSoundEnds();
-  unlistenTilt();
+  life_.end();
   if (scope_ && cancelHook_) scope_->removeOnCancel(cancelHook_);
   cancelHook_ = 0;
   auto keep = std::move(self_);  // the play may go once the caller's reference is gone
-}
-
-std::function<void()> MiniGame::guard(std::function<void()> fn) {
-  std::weak_ptr<MiniGame> weak = weak_from_this();
-  return [weak, fn = std::move(fn)] {
-    auto s = weak.lock();
-    if (s && !s->ended_ && fn) fn();
-  };
-}
-
-std::function<void(rt::Event&)> MiniGame::guard(std::function<void(rt::Event&)> fn) {
-  std::weak_ptr<MiniGame> weak = weak_from_this();
-  return [weak, fn = std::move(fn)](rt::Event& e) {
-    auto s = weak.lock();
-    if (s && !s->ended_ && fn) fn(e);
-  };
 }
 
 void MiniGame::finish(const std::function<void()>& callback) {
@@ -91,85 +63,38 @@ void MiniGame::silence(const rt::NodeRef& node, const std::string& type) {
 
 void MiniGame::listen(const rt::NodeRef& node, const std::string& type,
                       std::function<void(rt::Event&)> fn) {
-  if (!node || ended_) return;
-  node->addListener(type, key(), guard(std::move(fn)));
-  for (auto& h : heard_)
-    if (h.type == type && h.node.lock() == node) return;
-  heard_.push_back({node, type});
+  if (ended_) return;
+  life_.listen(node, type, std::move(fn));
 }
 
-void MiniGame::unlisten(const rt::NodeRef& node, const std::string& type) {
-  if (!node) return;
-  node->removeListener(type, key());
-  std::erase_if(heard_, [&](const Heard& h) {
-    auto n = h.node.lock();
-    return !n || (n == node && h.type == type);
-  });
-}
+void MiniGame::unlisten(const rt::NodeRef& node, const std::string& type) { life_.unlisten(node, type); }
 
-rt::TimerRef MiniGame::after(double ms, std::function<void()> fn) {
-  std::erase_if(timers_, [](const rt::TimerRef& t) { return !t->running(); });
-  auto t = rt::after(ms, guard(std::move(fn)));
-  timers_.push_back(t);
-  return t;
-}
+rt::TimerRef MiniGame::after(double ms, std::function<void()> fn) { return life_.after(ms, std::move(fn)); }
 
 rt::TweenRef MiniGame::tween(const rt::NodeRef& node, double seconds, const rt::TweenProps& props,
                              rt::TweenOptions opts) {
-  std::erase_if(tweens_, [](const rt::TweenRef& t) { return !t->active(); });
-  if (opts.onUpdate) opts.onUpdate = guard(std::move(opts.onUpdate));
-  if (opts.onComplete) opts.onComplete = guard(std::move(opts.onComplete));
-  auto t = rt::tween::to(node, seconds, props, std::move(opts));
-  tweens_.push_back(t);
-  return t;
+  return life_.tween(node, seconds, props, std::move(opts));
 }
 
 void MiniGame::everyFrame(const std::string& tag, std::function<void()> fn) {
   if (ended_) return;
-  rt::R().onEnterFrame(key(tag), guard(std::move(fn)));
-  if (std::find(frames_.begin(), frames_.end(), tag) == frames_.end()) frames_.push_back(tag);
+  life_.everyFrame(tag, std::move(fn));
 }
 
-void MiniGame::stopFrame(const std::string& tag) {
-  rt::R().offEnterFrame(key(tag));
-  std::erase(frames_, tag);
-}
+void MiniGame::stopFrame(const std::string& tag) { life_.stopFrame(tag); }
 
 void MiniGame::playOnce(const rt::SoundRef& sound, std::function<void(rt::Event&)> then) {
-  if (!sound) {
-    if (then) {
-      auto fn = guard(std::move(then));
-      rt::post([fn] {
-        rt::Event e(rt::ev::kSoundComplete);
-        fn(e);
-      });
-    }
-    return;
-  }
-  auto channel = sound->play(0, 1, toolkit::VarClass::_vol, 0);
-  if (!then) return;
-  std::erase_if(channels_, [](const rt::ChannelRef& c) { return !c->playing(); });
-  channel->addListener(rt::ev::kSoundComplete, key(), guard(std::move(then)));
-  channels_.push_back(channel);
+  life_.playOnce(sound, toolkit::VarClass::_vol, std::move(then));
 }
 
-void MiniGame::dropSoundEnds() {
-  for (auto& c : channels_) c->removeListener(rt::ev::kSoundComplete, key());
-  channels_.clear();
-}
+void MiniGame::dropSoundEnds() { life_.dropSoundEnds(); }
 
 void MiniGame::listenTilt(std::function<void(double)> fn) {
   if (ended_) return;
-  auto g = guard(std::function<void(rt::Event&)>([fn = std::move(fn)](rt::Event& e) { fn(e.value); }));
-  rt::R().input().accelerometer().addListener(rt::Accelerometer::kUpdate, key("tilt"), g);
-  tilt_ = true;
+  life_.listenTilt(std::move(fn));
 }
 
-void MiniGame::unlistenTilt() {
-  if (!tilt_ || !rt::Runtime::exists()) return;
-  rt::R().input().accelerometer().removeListener(rt::Accelerometer::kUpdate, key("tilt"));
-  tilt_ = false;
-}
+void MiniGame::unlistenTilt() { life_.unlistenTilt(); }
 
 rt::Random& MiniGame::random() { return rt::R().random(); }
 

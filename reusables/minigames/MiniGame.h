@@ -4,8 +4,9 @@
 // derived from MiniGame. The play state keeps itself alive from its start until it ends (it has called
 // back, or it was closed, or the module that made it was unloaded), so a scene may construct
 // a game and keep nothing of it. Everything the play starts (listeners on board clips, timers,
-// tweens, frame handlers, sound ends, the tilt listener) is recorded here and holds the play
-// only weakly: `end()` takes all of it away at once, and nothing of a finished board runs.
+// tweens, frame handlers, sound ends, the tilt listener) is recorded in the play's
+// toolkit::Lifetime and holds the play only weakly: `end()` takes all of it away at once, and
+// nothing of a finished board runs.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reusables/Lifetime.h"
 #include "runtime/clip.h"
 #include "runtime/events.h"
 #include "runtime/random.h"
@@ -83,9 +85,8 @@ class MiniGame : public std::enable_shared_from_this<MiniGame> {
   void listenTilt(std::function<void(double)> fn);
   void unlistenTilt();
 
-  // `fn` bound weakly to the play: it does nothing once the play has ended or gone.
-  std::function<void()> guard(std::function<void()> fn);
-  std::function<void(rt::Event&)> guard(std::function<void(rt::Event&)> fn);
+  // The play's life: `life().bind(fn)` does nothing once the play has ended or gone.
+  const toolkit::Lifetime& life() const { return life_; }
 
   // The run's random source.
   static rt::Random& random();
@@ -102,16 +103,7 @@ class MiniGame : public std::enable_shared_from_this<MiniGame> {
   std::shared_ptr<MiniGame> self_;
   rt::ScopeRef scope_;
   uint64_t cancelHook_ = 0;
-  struct Heard {
-    std::weak_ptr<rt::DisplayObject> node;
-    std::string type;
-  };
-  std::vector<Heard> heard_;
-  std::vector<rt::TimerRef> timers_;
-  std::vector<rt::TweenRef> tweens_;
-  std::vector<std::string> frames_;
-  std::vector<rt::ChannelRef> channels_;
-  bool tilt_ = false;
+  toolkit::Lifetime life_;
 };
 
 // What a scene keeps of a game it has constructed: the handle on its play.

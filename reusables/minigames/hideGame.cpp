@@ -114,7 +114,7 @@ class HidePlay : public MiniGame {
   void ask() {
     if (zorelle_) zorelle_->gotoAndStop(1);
     auto mouth = zorelle_ ? zorelle_->child<rt::Clip>("gura") : nullptr;
-    voice_ = std::make_unique<toolkit::playOtherSound>("j8_2", mouth, guard([this] { armHoles(); }));
+    voice_ = std::make_unique<toolkit::playOtherSound>("j8_2", mouth, life().bind([this] { armHoles(); }));
   }
 
   void armHoles() {

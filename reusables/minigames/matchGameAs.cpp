@@ -55,7 +55,7 @@ class HanoiPlay : public MiniGame {
       }
     }
     if (auto exit = board() ? board()->child<rt::Clip>("bt_exit") : nullptr)
-      exit_ = std::make_unique<toolkit::ButtonClass>(exit, guard([this](rt::Event&) { close(); }), false, false);
+      exit_ = std::make_unique<toolkit::ButtonClass>(exit, life().bind([this](rt::Event&) { close(); }), false, false);
   }
 
   void disarm() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "reusables/Lifetime.h"
 #include "reusables/VarClass.h"
 #include "runtime/scope.h"
 #include "runtime/tween.h"
@@ -54,6 +55,8 @@ struct puzzleAs::State {
   std::shared_ptr<State> self_;
   rt::ScopeRef scope_;
   uint64_t cancelHook_ = 0;
+  // The engine's listener, the clock and the sound ends: all cancelled when it lets go.
+  toolkit::Lifetime life_{this};
 
   rt::ListenerKey key() const { return rt::ListenerKey(this, "puzzleAs"); }
 
@@ -73,7 +76,7 @@ struct puzzleAs::State {
   void letGo() {
     if (engine_) engine_->removeListenersOf(this);
     engine_.reset();
-    if (lastChannel_) lastChannel_->removeListener(rt::ev::kSoundComplete, key());
+    life_.end();
     if (scope_) scope_->removeOnCancel(cancelHook_);
     scope_.reset();
     self_.reset();
@@ -90,17 +93,11 @@ struct puzzleAs::State {
     if (bar_) swell_ = rt::tween::to(bar_, kSwellSeconds, {.scale = kSwellScale});
   }
 
-  // Plays `sound` once and runs `then` when it has ended (at once when there is no sound).
+  // Plays `sound` once and runs `then` when it has ended (on the next tick when there is no
+  // sound).
   void playThen(const rt::SoundRef& sound, std::function<void(State&)> then) {
-    if (!sound) {
-      then(*this);
-      return;
-    }
-    lastChannel_ = sound->play(0, 1, toolkit::VarClass::_vol);
-    std::weak_ptr<State> weak = self_;
-    lastChannel_->addListener(rt::ev::kSoundComplete, key(), [weak, then](rt::Event&) {
-      if (auto s = weak.lock()) then(*s);
-    });
+    auto channel = life_.playOnce(sound, toolkit::VarClass::_vol, [this, then](rt::Event&) { then(*this); });
+    if (channel) lastChannel_ = channel;
   }
 
   void timeOut() {
@@ -173,19 +170,15 @@ puzzleAs::puzzleAs(puzzle::ClipClass imageClass, puzzle::ClipClass previewClass,
 
   s.self_ = s_;
   s.scope_ = rt::Scope::current();
-  std::weak_ptr<State> weak = s_;
-  s.cancelHook_ = s.scope_->onCancel([weak] {
-    if (auto st = weak.lock()) st->letGo();
-  });
-  s.engine_->addListener(puzzle::Puzzle2DEngine::PUZZLE_SOLVED, s.key(), [weak](rt::Event&) {
-    if (auto st = weak.lock()) st->solved();
-  });
+  State* st = &s;
+  s.cancelHook_ = s.scope_->onCancel(s.life_.bind([st] { st->letGo(); }));
+  s.engine_->addListener(puzzle::Puzzle2DEngine::PUZZLE_SOLVED, s.key(),
+                         s.life_.bindHandler([st](rt::Event&) { st->solved(); }));
   s.engine_->enableGamePlay();
   // Without a mask on the board the clock still runs, on a node of its own.
   rt::NodeRef slider = s.mask_ ? s.mask_ : std::make_shared<rt::Clip>();
-  s.countdown_ = rt::tween::to(slider, s.level_.seconds, {.x = kMaskEmptyX},
-                              {.onUpdate = [weak] { if (auto st = weak.lock()) st->update(); },
-                               .onComplete = [weak] { if (auto st = weak.lock()) st->timeOut(); }});
+  s.countdown_ = s.life_.tween(slider, s.level_.seconds, {.x = kMaskEmptyX},
+                               {.onUpdate = [st] { st->update(); }, .onComplete = [st] { st->timeOut(); }});
 }
 
 std::shared_ptr<puzzle::Puzzle2DEngine> puzzleAs::engine() const { return s_->engine_; }

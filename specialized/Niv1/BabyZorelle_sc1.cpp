@@ -110,9 +110,9 @@ void BabyZorelle_sc1::roomOpening() {
 }
 
 void BabyZorelle_sc1::armGate(scene::Gate& g) {
-  for (auto& f : _arrForme) g.click(f, weak([this](rt::Event& e) { clicForme(e); }));
+  for (auto& f : _arrForme) g.click(f, life().bind([this](rt::Event& e) { clicForme(e); }));
   for (auto& c : _arrElemClick)
-    if (c && c->currentFrame() == 1) g.click(c, weak([this](rt::Event& e) { clicElem(e); }));
+    if (c && c->currentFrame() == 1) g.click(c, life().bind([this](rt::Event& e) { clicElem(e); }));
   armArrows(g);
   for (int i = 0; i < 6; ++i)
     if (_arrObF[i]) _arrObF[i]->setMouseEnabled(false);
@@ -247,7 +247,7 @@ void BabyZorelle_sc1::finalRotate() {
   auto item = _arrForme[kOb1];
   if (!item) return;
   item->setMouseEnabled(true);
-  gate().click(item, weak([this](rt::Event& e) { clicForme(e); }));
+  gate().click(item, life().bind([this](rt::Event& e) { clicForme(e); }));
 }
 
 void BabyZorelle_sc1::arataSurpriza() {
@@ -279,7 +279,7 @@ void BabyZorelle_sc1::gataOb() {
     rt::trace("[castle] container " + std::string(kContainerNames[tmp]) + " has no content");
     return;
   }
-  gate().click(content, weak([this](rt::Event& e) { clicElemAscunse(e); }));
+  gate().click(content, life().bind([this](rt::Event& e) { clicElemAscunse(e); }));
 }
 
 void BabyZorelle_sc1::clicElemAscunse(rt::Event& e) {

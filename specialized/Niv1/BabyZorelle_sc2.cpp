@@ -59,14 +59,14 @@ void BabyZorelle_sc2::startGame() {
 
 void BabyZorelle_sc2::armGate(scene::Gate& g) {
   for (int i = 1; i < static_cast<int>(_arrElem.size()); ++i)
-    g.click(_arrElem[i], weak([this, i](rt::Event&) { clicElem(i); }));
+    g.click(_arrElem[i], life().bind([this, i](rt::Event&) { clicElem(i); }));
   for (auto& decoy : _arrObG)
-    g.click(decoy, weak([this](rt::Event&) { clock_->wrongTap(); }));
+    g.click(decoy, life().bind([this](rt::Event&) { clock_->wrongTap(); }));
   auto chest = roomClip("lada");
-  g.click(chest, weak([this](rt::Event&) { clicLada(); }));
-  g.click(roomClip("usa"), weak([this](rt::Event&) { clicUsa(); }));
+  g.click(chest, life().bind([this](rt::Event&) { clicLada(); }));
+  g.click(roomClip("usa"), life().bind([this](rt::Event&) { clicUsa(); }));
   if (chest && chest->currentFrame() == 2 && !_arrElem.empty())
-    g.click(_arrElem[0], weak([this](rt::Event&) { clicElem(0); }));
+    g.click(_arrElem[0], life().bind([this](rt::Event&) { clicElem(0); }));
 }
 
 void BabyZorelle_sc2::clicLada() {
@@ -75,7 +75,7 @@ void BabyZorelle_sc2::clicLada() {
   gate().disarm(chest, rt::ev::kClick);
   if (chest->currentFrame() != 1) return;
   chest->gotoAndStop(2);
-  if (!_arrElem.empty()) gate().click(_arrElem[0], weak([this](rt::Event&) { clicElem(0); }));
+  if (!_arrElem.empty()) gate().click(_arrElem[0], life().bind([this](rt::Event&) { clicElem(0); }));
 }
 
 // A find leaves the gate open, so finds may follow each other while their chimes play.

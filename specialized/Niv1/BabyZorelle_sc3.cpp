@@ -62,7 +62,7 @@ void BabyZorelle_sc3::roomOpening() {
     for (int i = 0; i < 3; ++i) toolkit::VarClass::_arrCod.push_back(rt::R().random().roundIn(0, 8) + 1);
     speak({{"j9", roomClip("mcZorelle.gura"), 1}}, [this] { startGame(); });
   } else if (toolkit::VarClass::_gasite > 3) {
-    brew();
+    brew(AfterBrewing::StartGame);
   } else {
     startGame();
   }
@@ -70,10 +70,10 @@ void BabyZorelle_sc3::roomOpening() {
 
 void BabyZorelle_sc3::armGate(scene::Gate& g) {
   for (int i = 0; i < static_cast<int>(_arrElemSc.size()); ++i)
-    g.click(_arrElemSc[i], weak([this, i](rt::Event&) { clicElem(i); }));
+    g.click(_arrElemSc[i], life().bind([this, i](rt::Event&) { clicElem(i); }));
   armArrows(g);
   for (int i = 0; i < static_cast<int>(_arrIngr.size()); ++i)
-    if (i != kRoomSafeIngredient) g.click(_arrIngr[i], weak([this, i](rt::Event&) { clicIngredient(i); }));
+    if (i != kRoomSafeIngredient) g.click(_arrIngr[i], life().bind([this, i](rt::Event&) { clicIngredient(i); }));
 }
 
 void BabyZorelle_sc3::clicElem(int index) {
@@ -138,28 +138,41 @@ void BabyZorelle_sc3::backAfter(const rt::ClipRef& clip, double ms) {
   });
 }
 
+// The code cabinet: both doors open, the display opens and shows the safe's code for 2 s,
+// then closes; the doors close and the input opens again. The waits hold no clip.
 void BabyZorelle_sc3::showCode() {
-  for (const char* n : {"usa2", "usa3"})
-    if (auto d = roomClip(n)) d->gotoAndStop(2);
+  setCabinetDoors(2);
   auto code = roomClip("codCifru");
   if (!code) {
     enableGame();
     return;
   }
-  once(code, "arataCifru", [this, code] {
-    for (size_t i = 0; i < 3 && i < toolkit::VarClass::_arrCod.size(); ++i)
-      if (auto digit = roomClip("codCifru.c_" + std::to_string(i))) digit->gotoAndStop(toolkit::VarClass::_arrCod[i]);
-    later(2000, [this, code] {
-      once(code, "gataCifru", [this, code] {
-        code->gotoAndStop(1);
-        for (const char* n : {"usa2", "usa3"})
-          if (auto d = roomClip(n)) d->gotoAndStop(1);
-        enableGame();
-      });
-      code->play();
-    });
-  });
+  once(code, "arataCifru", [this] { codeShown(); });
   code->play();
+}
+
+void BabyZorelle_sc3::codeShown() {
+  for (size_t i = 0; i < 3 && i < toolkit::VarClass::_arrCod.size(); ++i)
+    if (auto digit = roomClip("codCifru.c_" + std::to_string(i))) digit->gotoAndStop(toolkit::VarClass::_arrCod[i]);
+  later(2000, [this] { closeCode(); });
+}
+
+void BabyZorelle_sc3::closeCode() {
+  auto code = roomClip("codCifru");
+  if (!code) return;
+  once(code, "gataCifru", [this] { codeClosed(); });
+  code->play();
+}
+
+void BabyZorelle_sc3::codeClosed() {
+  if (auto code = roomClip("codCifru")) code->gotoAndStop(1);
+  setCabinetDoors(1);
+  enableGame();
+}
+
+void BabyZorelle_sc3::setCabinetDoors(int frame) {
+  for (const char* n : {"usa2", "usa3"})
+    if (auto d = roomClip(n)) d->gotoAndStop(frame);
 }
 
 // An ingredient leaves the gate open while its chime plays.
@@ -174,32 +187,48 @@ void BabyZorelle_sc3::clicIngredient(int index) {
   std::weak_ptr<rt::Clip> w = slot;
   effect("magic", [this, w] {
     if (auto s = w.lock()) s->gotoAndStop(3);
-    if (toolkit::VarClass::_gasite > 3) brew();
+    if (toolkit::VarClass::_gasite > 3) brew(AfterBrewing::InputOn);
     else enableGame();
   });
 }
 
-// The four ingredients go into the cauldron and the potion comes out. A brewing that ends after
-// this controller has handed over only hides the pot.
-void BabyZorelle_sc3::brew() {
+// The four ingredients go into the cauldron and the potion comes out: the pot is put away when
+// it has brewed, also when this controller has handed on by then; the input opens (and, on
+// entering the room, the hint's polling starts) only while this controller still runs.
+void BabyZorelle_sc3::brew(AfterBrewing then) {
   auto pot = rootChild("formula");
   for (const char* n : {"drop_1", "drop_2", "drop_3"})
     if (auto s = rootChild(n)) s->setVisible(false);
   auto mc = rootChild("formula.mc");
   if (!pot || !mc) {
-    enableGame();
-    startHintPolling();
+    potionBrewed(then);
     return;
   }
   pot->setVisible(true);
-  once(pot, "gataPotiune", [this] {
-    if (auto p = rootChild("formula")) p->setVisible(false);
-    enableGame();
-    if (!handedOver()) startHintPolling();
-  }, "brew");
+  putAwayWhenBrewed(pot);
+  once(pot, "gataPotiune", [this, then] { potionBrewed(then); }, "brew");
   // From frame 1, which rests: a second brewing starts on the clip the first one left on its end.
   mc->gotoAndStop(1);
   mc->play();
+}
+
+// The pot's own listener: it holds neither the pot nor this controller.
+void BabyZorelle_sc3::putAwayWhenBrewed(const rt::ClipRef& pot) {
+  const rt::ListenerKey key(pot.get(), "putAway");
+  std::weak_ptr<rt::Clip> weakPot = pot;
+  pot->removeListener("gataPotiune", key);
+  pot->addListener("gataPotiune", key, [weakPot, key](rt::Event&) {
+    auto p = weakPot.lock();
+    if (!p) return;
+    p->removeListener("gataPotiune", key);
+    p->setVisible(false);
+  });
+}
+
+void BabyZorelle_sc3::potionBrewed(AfterBrewing then) {
+  if (handedOver()) return;
+  if (then == AfterBrewing::StartGame) startGame();
+  else enableGame();
 }
 
 void BabyZorelle_sc3::toSafe() {
@@ -234,29 +263,43 @@ void BabyZorelle_sc3::zoomInto(int element, const std::string& event, const scen
   clip->gotoAndStop(2);
 }
 
-// The painting slides aside and the recipe behind it unrolls.
+// The painting slides aside and the recipe behind it unrolls; the heroine reads it out, the
+// scroll rolls up and the recipe goes. The waits hold no clip.
 void BabyZorelle_sc3::movePainting() {
   if (auto r = room()) r->setX(-100);
   markDone(kPainting);
-  tweenTo(_arrElemSc[kPainting], 0.5, {.x = 110}, rt::Ease::QuadOut, [this] {
-    auto recipe = roomClip("mcF");
-    auto r = room();
-    if (!recipe || !r) {
-      enableGame();
-      return;
-    }
-    r->setChildIndex(recipe, r->numChildren() - 1);
-    once(recipe, "vedePotiune", [this, recipe] {
-      _soundV = say("j10", roomClip("mcZorelle.gura"), [this, recipe] {
-        once(recipe, "gataFormula", [this, recipe] {
-          recipe->setVisible(false);
-          enableGame();
-        });
-        if (auto scroll = roomClip("mcF.formula")) scroll->play();
-      });
-    });
-    recipe->play();
-  });
+  tweenTo(_arrElemSc[kPainting], 0.5, {.x = 110}, rt::Ease::QuadOut, [this] { unrollRecipe(); });
+}
+
+void BabyZorelle_sc3::unrollRecipe() {
+  auto recipe = roomClip("mcF");
+  auto r = room();
+  if (!recipe || !r) {
+    enableGame();
+    return;
+  }
+  r->setChildIndex(recipe, r->numChildren() - 1);
+  once(recipe, "vedePotiune", [this] { readRecipe(); });
+  recipe->play();
+}
+
+void BabyZorelle_sc3::readRecipe() {
+  _soundV = say("j10", roomClip("mcZorelle.gura"), [this] { rollUpRecipe(); });
+}
+
+void BabyZorelle_sc3::rollUpRecipe() {
+  auto recipe = roomClip("mcF");
+  if (!recipe) {
+    enableGame();
+    return;
+  }
+  once(recipe, "gataFormula", [this] { recipeRead(); });
+  if (auto scroll = roomClip("mcF.formula")) scroll->play();
+}
+
+void BabyZorelle_sc3::recipeRead() {
+  if (auto recipe = roomClip("mcF")) recipe->setVisible(false);
+  enableGame();
 }
 
 // Out of the door: from here on the room takes no more input.

@@ -14,7 +14,7 @@ void BabyZorelle_sc3a::opening() {
   for (int i = 0; i < 3; ++i) _arrRoti.push_back(rootChild("c_" + std::to_string(i)));
   _soundV = say("k12", rootChild("sc_3.mcZorelle.gura1"));
   if (auto close = rootChild("btn_close"))
-    bt = std::make_unique<toolkit::ButtonClass>(close, weak([this](rt::Event&) { leave(); }), true, true);
+    bt = std::make_unique<toolkit::ButtonClass>(close, life().bind([this](rt::Event&) { leave(); }), true, true);
   enableGame();
 }
 
@@ -23,7 +23,7 @@ void BabyZorelle_sc3a::armGate(scene::Gate& g) {
     auto wheel = _arrRoti[i];
     if (!wheel) continue;
     armHover(g, wheel);
-    g.click(wheel, weak([this, i](rt::Event&) { turn(i); }));
+    g.click(wheel, life().bind([this, i](rt::Event&) { turn(i); }));
   }
 }
 
@@ -53,7 +53,7 @@ void BabyZorelle_sc3a::check() {
     if (auto door = rootChild("usaSeif")) door->gotoAndStop(2);
     if (auto item = rootChild("elem_3")) {
       armHover(safe_, item);
-      safe_.click(item, weak([this](rt::Event&) { take(); }));
+      safe_.click(item, life().bind([this](rt::Event&) { take(); }));
     }
   });
 }

@@ -30,11 +30,11 @@ void BabyZorelle_sc3b::armGate(scene::Gate& g) {
       if (!clip) continue;
       armHover(g, clip);
       std::weak_ptr<rt::Clip> w = clip;
-      g.click(clip, weak([this, k, w](rt::Event&) { find(k, w.lock()); }));
+      g.click(clip, life().bind([this, k, w](rt::Event&) { find(k, w.lock()); }));
     }
   if (auto pictures = rootChild("mcG")) {
     armHover(g, pictures);
-    g.click(pictures, weak([this](rt::Event&) { clock_->wrongTap(); }));
+    g.click(pictures, life().bind([this](rt::Event&) { clock_->wrongTap(); }));
   }
 }
 

@@ -118,7 +118,7 @@ void BabyZorelle_sc1::armGate(scene::Gate& g) {
   if (r && r->currentFrame() == 6) {
     // Inside the mine: the painting, while it waits for its pieces, and the way out.
     if (auto painting = rootChild("sc_1a.tablou"); painting && painting->currentFrame() == 1)
-      g.click(painting, weak([this](rt::Event&) { tapPainting(); }));
+      g.click(painting, life().bind([this](rt::Event&) { tapPainting(); }));
     armArrows(g);
     return;
   }
@@ -134,10 +134,10 @@ void BabyZorelle_sc1::armGate(scene::Gate& g) {
     plank->setMouseEnabled(owned);
     plank->setMouseChildren(false);
     if (owned && (_dragBol || static_cast<int>(i) != tmp))
-      g.press(plank, weak([this, i](rt::Event&) { takePlank(static_cast<int>(i)); }));
+      g.press(plank, life().bind([this, i](rt::Event&) { takePlank(static_cast<int>(i)); }));
   }
   // A plank in hand takes no pointer input itself, so its release is heard on the stage.
-  g.arm(rt::R().stage().shared_from_this(), rt::ev::kPointerUp, weak([this](rt::Event& e) { dropPlank(e); }));
+  g.arm(rt::R().stage().shared_from_this(), rt::ev::kPointerUp, life().bind([this](rt::Event& e) { dropPlank(e); }));
   armArrows(g);
 }
 
@@ -235,8 +235,8 @@ void BabyZorelle_sc1::tapTin() {
     auto rod = roomClip("undita");
     if (!rod) return;
     rod->setVisible(true);
-    once(rod, "gataConserva", [this, rod] {
-      rod->setVisible(false);
+    once(rod, "gataConserva", [this, w = std::weak_ptr<rt::Clip>(rod)] {
+      if (auto rod = w.lock()) rod->setVisible(false);
       auto piece = _arrElem[1];
       if (!piece) return;
       piece->setAlpha(1);
@@ -282,8 +282,8 @@ void BabyZorelle_sc1::tapMine() {
     return;
   }
   if (auto twin = rootChild("banner_1.el_0")) twin->setVisible(false);
-  once(mine, "gataScanduri", [this, mine] {
-    mine->gotoAndStop(5);
+  once(mine, "gataScanduri", [this, w = std::weak_ptr<rt::Clip>(mine)] {
+    if (auto mine = w.lock()) mine->gotoAndStop(5);
     enableGame();
   });
   mine->gotoAndStop(4);
@@ -447,8 +447,8 @@ void BabyZorelle_sc1::walkAcross() {
   auto walker = roomClip("ZorellePod");
   if (!walker) return;
   walker->setVisible(true);
-  once(walker, "gataMers", [this, walker] {
-    walker->setVisible(false);
+  once(walker, "gataMers", [this, w = std::weak_ptr<rt::Clip>(walker)] {
+    if (auto walker = w.lock()) walker->setVisible(false);
     if (auto c = roomClip("mcZorelle3")) c->setVisible(true);
     enableGame();
   });

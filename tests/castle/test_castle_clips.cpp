@@ -120,4 +120,23 @@ TEST_F(CastleClips, TheCodeWheelStopsOnEveryDigitAndWrapsRound) {
   }
 }
 
+// The root's cursor is one clip from the first room to the spot-the-difference: the rooms of
+// scenes 1 and 3 and both close-ups drive the same instance, and the map and intros have none.
+TEST_F(CastleClips, TheRootsCursorIsOneInstanceOnFramesFiveToTen) {
+  auto r = makeRoot();
+  std::shared_ptr<rt::Clip> first;
+  for (int f = 1; f <= 10; ++f) {
+    SCOPED_TRACE(f);
+    r->gotoAndStop(f);
+    auto cursor = r->getChildByName("cursor");
+    if (f < 5) {
+      EXPECT_FALSE(cursor);
+      continue;
+    }
+    ASSERT_TRUE(cursor);
+    if (!first) first = std::dynamic_pointer_cast<rt::Clip>(cursor);
+    EXPECT_EQ(cursor, first);
+  }
+}
+
 }  // namespace

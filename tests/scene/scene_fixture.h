@@ -60,7 +60,7 @@ class FixtureScene : public scene::Scene {
   using Scene::mouthOfView;
   using Scene::roomClip;
   using Scene::speak;
-  using Scene::weak;
+  using Scene::life;
   using Scene::later;
   using Scene::effect;
   using Scene::newAttempt;

@@ -159,19 +159,86 @@ TEST_F(SceneEndTest, TheFailPanelSlidesInArmsItsButtonsAndLeavesOrRetries) {
     EXPECT_EQ(clip(std::string("placa_but.") + chosen)->currentFrame(), 2);
     EXPECT_FALSE(clickArmed("placa_but.bt_1"));
     EXPECT_FALSE(clip("cursor")->visible());
-    EXPECT_TRUE(s->handedOver());
+    EXPECT_FALSE(s->gateOpen());
     ms(1020);
     EXPECT_EQ(panel->y(), -275);
     if (std::string(chosen) == "bt_2") {
       EXPECT_EQ(s->retries, 1);
       EXPECT_TRUE(ep.maps.empty());
+      EXPECT_FALSE(s->handedOver());
     } else {
       EXPECT_EQ(s->retries, 0);
       EXPECT_EQ(ep.maps.size(), 1u);
       EXPECT_EQ(root()->currentFrame(), 1);
+      EXPECT_TRUE(s->handedOver());
     }
     // The panel writes no key.
     EXPECT_FALSE(h->storeInt("l2_1"));
+  }
+}
+
+// A retry that plays again in the same room (a lost game, the room keeping its state) opens its
+// gate again; quitting gives the next button back on its first frame without its glow.
+TEST_F(SceneEndTest, TheFailPanelsRetryKeepsItsControllerAndQuitResetsTheNextButton) {
+  for (const char* chosen : {"bt_2", "bt_1"}) {
+    SCOPED_TRACE(chosen);
+    TestEpisode ep(EpisodeId::GoldMine);
+    int taps = 0;
+    ep.prepare = [&](FixtureScene& sc) {
+      sc.members = [&](FixtureScene& f, scene::Gate& g) { g.click(f.roomClip("el_0"), [&](rt::Event&) { ++taps; }); };
+    };
+    auto s = scene(ep, 2);
+    auto next = clip("btn_next");
+    next->gotoAndStop(2);
+    next->setFilters({toolkit::VarClass::GLOWS.glowsSelect});
+    s->showFailPanel();
+    ms(1020);
+    ASSERT_TRUE(h->tap(std::string("root.placa_but.") + chosen));
+    ms(1020);
+    if (std::string(chosen) == "bt_2") {
+      ASSERT_EQ(s->retries, 1);
+      s->enableGame();
+      EXPECT_TRUE(s->gateOpen());
+      ASSERT_TRUE(h->tap("root.sc_1.el_0"));
+      EXPECT_EQ(taps, 1);
+    } else {
+      EXPECT_EQ(next->currentFrame(), 1);
+      EXPECT_TRUE(next->filters().empty());
+    }
+  }
+}
+
+// Leaving the episode (the hub takes its root away) while the score table opens, holds or
+// closes: nothing the table started keeps the episode's tree alive.
+TEST_F(SceneEndTest, LeavingWhileTheScoreTableRunsFreesTheEpisode) {
+  struct Moment {
+    const char* name;
+    std::function<bool(const rt::Clip&)> reached;  // of the table
+    double thenMs;
+  };
+  const Moment moments[] = {
+      {"opens", [](const rt::Clip& t) { return t.visible() && t.currentFrame() > 1; }, 0},
+      {"holds", [](const rt::Clip& t) { return t.currentFrame() == 10 && !t.playing(); }, 500},
+      {"closes", [](const rt::Clip& t) { return t.currentFrame() > 10; }, 0},
+  };
+  store().set("punctaj", 340);
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.name);
+    std::weak_ptr<rt::Clip> episodeRoot, tableClip;
+    {
+      auto ep = std::make_unique<TestEpisode>(EpisodeId::Castle);
+      auto s = scene(*ep, 1);
+      s->arataScor();
+      auto table = clip("tabelaScor");
+      ASSERT_TRUE(h->runUntil([&] { return m.reached(*table); }, 8000));
+      ms(m.thenMs);
+      tableClip = table;
+      episodeRoot = root();
+      R.stage().removeChild(root());
+    }
+    h->ticks(2);
+    EXPECT_TRUE(episodeRoot.expired());
+    EXPECT_TRUE(tableClip.expired());
   }
 }
 

@@ -25,6 +25,30 @@ class HintTest : public SceneRun {
   std::unique_ptr<TestEpisode> ep;
 };
 
+// Whatever restarts the polling while the pointer waits, the pointer shows once: no second
+// pointer timer starts while one is pending.
+TEST_F(HintTest, RestartedPollingShowsThePointerOnce) {
+  auto s = scene(2);
+  video->readyIn(0);
+  ms(8000);
+  ASSERT_TRUE(buttonShown());
+  ASSERT_FALSE(pointerShown());
+  s->startHintPolling();
+  ms(100);
+  EXPECT_FALSE(s->hintPolling());
+  int shows = 0;
+  bool was = false;
+  for (int t = 0; t < 40 * 60; ++t) {
+    h->ticks(1);
+    const bool now = pointerShown();
+    if (now && !was) ++shows;
+    was = now;
+  }
+  EXPECT_EQ(shows, 1);
+  // It hides 5 s after it showed, ten seconds after the first ready video.
+  EXPECT_FALSE(pointerShown());
+}
+
 TEST_F(HintTest, TheButtonShowsWithTheFirstReadyVideoAndThePointerTenSecondsLater) {
   auto s = scene();
   video->readyIn(2000);

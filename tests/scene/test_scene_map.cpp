@@ -1,5 +1,8 @@
 // The episode boot and the scene map: store defaults, the one padlock unlock per visit, which
 // buttons are armed, and what a press does, for the three episodes' rows of the table.
+#include <map>
+#include <optional>
+
 #include "tests/scene/scene_fixture.h"
 
 namespace scene_test {
@@ -174,6 +177,56 @@ TEST_F(SceneMapTest, AtVolumeZeroThePadlockPlaysSilentlyAndTheMapStillWaits) {
   ASSERT_TRUE(h->waitEvent("root.scena_1", "gataLacat", 1000));
   EXPECT_TRUE(pressArmed("scena_1"));
 }
+
+// The boot's defaults, family by family: a first key that does not read gets its default, and
+// so does every other key of its family that does not read, while the keys that read are kept;
+// a first key that reads leaves its family as it is, gaps and unreadable values too.
+struct DefaultsCase {
+  const char* name;
+  std::function<void(rt::Store&)> before;
+  std::map<std::string, std::optional<int>> keys;    // read back as numbers (nullopt: unread)
+  std::map<std::string, std::optional<bool>> flags;  // read back as flags
+};
+
+const DefaultsCase kDefaultsCases[] = {
+    {"an empty store", [](rt::Store&) {},
+     {{"l1", 1}, {"l2", 0}, {"l3", 0}}, {{"f1", false}, {"f2", true}, {"f3", true}}},
+    {"a damaged first key keeps the scenes that read",
+     [](rt::Store& s) {
+       s.set("l1", "2");
+       s.set("l2", 1);
+       s.set("l3", 1);
+     },
+     {{"l1", 1}, {"l2", 1}, {"l3", 1}}, {}},
+    {"a damaged first flag keeps the flags that read",
+     [](rt::Store& s) {
+       s.set("f1", 7);
+       s.set("f2", false);
+       s.set("f3", "x");
+     },
+     {}, {{"f2", false}, {"f3", true}}},
+    {"a first key that reads keeps the gaps",
+     [](rt::Store& s) {
+       s.set("l1", 2);
+       s.set("l3", "bad");
+       s.set("f1", false);
+     },
+     {{"l1", 2}, {"l2", std::nullopt}, {"l3", std::nullopt}}, {{"f1", false}, {"f2", std::nullopt}}},
+};
+
+class BootDefaults : public SceneRun, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(BootDefaults, AreWrittenOnlyWhereAFamilyDoesNotRead) {
+  const auto& c = kDefaultsCases[GetParam()];
+  SCOPED_TRACE(c.name);
+  c.before(store());
+  TestEpisode ep(EpisodeId::Castle);
+  bootEpisode(ep);
+  for (auto& [k, v] : c.keys) EXPECT_EQ(store().getInt(k), v) << k;
+  for (auto& [k, v] : c.flags) EXPECT_EQ(store().getBool(k), v) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, BootDefaults, ::testing::Range<size_t>(0, std::size(kDefaultsCases)));
 
 TEST_F(SceneMapTest, ThePreloadRunsBeforeTheDefaultsAndTheMap) {
   TestEpisode ep(EpisodeId::GoldMine);

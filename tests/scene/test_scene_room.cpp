@@ -289,7 +289,7 @@ TEST_F(SceneRoomTest, AGoneControllersButtonDoesNothing) {
   auto s = countingScene(ep);
   std::weak_ptr<FixtureScene> weak = s;
   bool ran = false;
-  auto action = s->weak([&ran] { ran = true; });
+  auto action = s->life().bind([&ran] { ran = true; });
   root()->removeChild(s);
   s.reset();
   ep.scenes.clear();

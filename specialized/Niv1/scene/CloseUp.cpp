@@ -19,10 +19,10 @@ void CloseUp::enableGame() {
 void CloseUp::disableGame() { gate_.disarmAll(); }
 
 void CloseUp::armHover(Gate& g, const rt::ClipRef& clip) {
-  g.arm(clip, rt::ev::kRollOver, weak([this](rt::Event&) {
+  g.arm(clip, rt::ev::kRollOver, life().bind([this](rt::Event&) {
           if (auto c = rootChild("cursor")) c->gotoAndStop(2);
         }));
-  g.arm(clip, rt::ev::kRollOut, weak([this](rt::Event&) {
+  g.arm(clip, rt::ev::kRollOut, life().bind([this](rt::Event&) {
           if (auto c = rootChild("cursor")) c->gotoAndStop(1);
         }));
 }

@@ -47,6 +47,8 @@ ControllerRef Controller::enter(const Episode& episode, const rt::ClipRef& root,
 
 ControllerRef Controller::handOn(const SceneId& id, const Route& how) {
   handOver();
+  // What this controller still waits for is cancelled: its part is over.
+  life_.end();
   auto r = root();
   if (!episode_ || !r) {
     rt::trace("[scene] a controller outside an episode cannot hand on to \"" + id + "\"");
@@ -67,49 +69,31 @@ void Controller::once(const rt::NodeRef& node, const std::string& type, std::fun
     rt::trace("[scene] no clip to wait for \"" + type + "\" on");
     return;
   }
-  std::weak_ptr<rt::DisplayObject> weakNode = node;
-  const rt::ListenerKey key(this, tag);
-  node->removeListener(type, key);
-  node->addListener(type, key, weak([weakNode, type, key, then](rt::Event&) {
-    if (auto n = weakNode.lock()) n->removeListener(type, key);
-    if (then) then();
-  }));
+  life_.once(node, type, std::move(then), tag);
 }
 
 void Controller::stopWaiting(const rt::NodeRef& node, const std::string& type, const std::string& tag) {
-  if (node) node->removeListener(type, rt::ListenerKey(this, tag));
+  life_.unlisten(node, type, tag);
 }
 
 rt::TimerRef Controller::later(double ms, std::function<void()> then) {
-  return rt::after(ms, weak([then] {
+  return life_.after(ms, [then] {
     if (then) then();
-  }));
+  });
 }
 
 rt::ChannelRef Controller::effect(const std::string& soundClass, std::function<void()> then) {
-  auto sound = rt::Sound::fromLibrary(soundClass);
-  if (!sound) {
-    // A sound the library lacks still ends, so the flow after it goes on.
-    if (then) rt::post(weak([then] { then(); }));
-    return nullptr;
-  }
-  auto channel = sound->play(0, 1, VarClass::_vol, 0);
-  _myChannel = channel;
-  if (then) {
-    std::weak_ptr<rt::Channel> weakChannel = channel;
-    const rt::ListenerKey key(this, "effect");
-    channel->addListener(rt::ev::kSoundComplete, key, weak([weakChannel, key, then](rt::Event&) {
-      if (auto c = weakChannel.lock()) c->removeListener(rt::ev::kSoundComplete, key);
-      then();
-    }));
-  }
+  std::function<void(rt::Event&)> end;
+  if (then) end = [then](rt::Event&) { then(); };
+  auto channel = life_.playOnce(rt::Sound::fromLibrary(soundClass), VarClass::_vol, std::move(end));
+  if (channel) _myChannel = channel;
   return channel;
 }
 
 std::shared_ptr<playOtherSound> Controller::say(const std::string& soundClass, rt::ClipRef mouth,
                                                 std::function<void()> then) {
   std::function<void()> next;
-  if (then) next = weak([then] { then(); });
+  if (then) next = life_.bindCall(std::move(then));
   return std::make_shared<playOtherSound>(soundClass, std::move(mouth), std::move(next));
 }
 
@@ -117,18 +101,18 @@ rt::TweenRef Controller::tweenTo(const rt::NodeRef& node, double seconds, const 
                                  rt::Ease ease, std::function<void()> then) {
   if (!node) {
     rt::trace("[scene] no clip to move");
-    if (then) rt::post(weak([then] { then(); }));
+    if (then) life_.post(std::move(then));
     return nullptr;
   }
   rt::TweenOptions opts;
   opts.ease = ease;
-  if (then) opts.onComplete = weak([then] { then(); });
-  return rt::tween::to(node, seconds, props, opts);
+  if (then) opts.onComplete = std::move(then);
+  return life_.tween(node, seconds, props, std::move(opts));
 }
 
 std::function<void()> Controller::forThisAttempt(std::function<void()> fn) {
   const int made = attempt_;
-  return weak([this, made, fn] {
+  return life_.bind([this, made, fn] {
     if (attempt_ == made && fn) fn();
   });
 }

@@ -7,7 +7,8 @@
 // A handed-over controller can no longer open its input, start or reset its clock or reset its
 // scene, whatever sound, chime, tween or timer of its own ends later: the scene's gate and
 // clock check it. Everything a controller hands out (listeners, timers, sound and tween ends)
-// holds it weakly, so an action of a controller that is gone does nothing.
+// is bound to its life (toolkit::Lifetime): it does nothing once the controller has handed on
+// or is gone, and what it registered is cancelled when it hands on.
 #pragma once
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "reusables/AttachedClip.h"
+#include "reusables/Lifetime.h"
 #include "reusables/playOtherSound.h"
 #include "runtime/clip.h"
 #include "runtime/ease.h"
@@ -95,15 +97,11 @@ class Controller : public toolkit::AttachedClip {
     return rootChildAs<rt::TextField>(path);
   }
 
-  // `f` bound to this controller through a weak reference: it does nothing once the
-  // controller is gone. Works for handlers with and without an event.
-  template <class F>
-  auto weak(F f) {
-    std::weak_ptr<rt::DisplayObject> w = weak_from_this();
-    return [w, f = std::move(f)](auto&&... args) {
-      if (auto keep = w.lock()) f(std::forward<decltype(args)>(args)...);
-    };
-  }
+  // This controller's life (the toolkit's lifetime kit): `life().bind(f)` does nothing once
+  // the controller has handed on or is gone, and what it registered through the helpers below
+  // is cancelled then.
+  toolkit::Lifetime& life() { return life_; }
+  const toolkit::Lifetime& life() const { return life_; }
 
   // Listens once for `type` on `node` (raised there or bubbling up to it): the listener goes
   // before `then` runs. Waiting again for the same node, type and tag replaces the wait.
@@ -115,7 +113,8 @@ class Controller : public toolkit::AttachedClip {
   // A one-shot timer.
   rt::TimerRef later(double ms, std::function<void()> then);
   // A library sound played once at the volume of the moment; `then` when it has ended (also
-  // when it plays silently). The channel is kept as the last effect's.
+  // when it plays silently; a sound the library lacks ends on the next tick). The channel is
+  // kept as the last effect's.
   rt::ChannelRef effect(const std::string& soundClass, std::function<void()> then = {});
   // A voice line on a mouth clip; `then` when it has ended.
   std::shared_ptr<toolkit::playOtherSound> say(const std::string& soundClass, rt::ClipRef mouth,
@@ -136,6 +135,7 @@ class Controller : public toolkit::AttachedClip {
  private:
   friend class Countdown;
   const Episode* episode_ = nullptr;
+  toolkit::Lifetime life_{this};
   bool handedOver_ = false;
   int attempt_ = 0;
 };

@@ -42,7 +42,7 @@ void Countdown::start() {
   if (!myTimer) {
     myTimer = rt::Timer::make(1000, 0);
     myTimer->addListener(rt::ev::kTimer, rt::ListenerKey(this, "clock"),
-                         owner_.weak([this](rt::Event&) { verificaTimp(); }));
+                         owner_.life().bind([this](rt::Event&) { verificaTimp(); }));
   }
   myTimer->start();
 }

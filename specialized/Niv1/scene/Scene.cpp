@@ -107,7 +107,7 @@ void Scene::enableGame() {
     if (auto b = roomClip("bula1")) b->setY(-200);
   armGate(gate_);
   if (values_.hasHint)
-    gate_.click(rootChild("btHint"), weak([this](rt::Event& e) { showVideoHint(e); }));
+    gate_.click(rootChild("btHint"), life().bind([this](rt::Event& e) { showVideoHint(e); }));
 }
 
 void Scene::disableGame() {
@@ -140,7 +140,7 @@ void Scene::speak(std::vector<BubbleLine> lines, std::function<void()> then) {
   afterBubble_ = std::move(then);
   _iteratie = 0;
   if (lines_.empty()) {
-    if (afterBubble_) rt::post(weak([this] { afterBubble_(); }));
+    if (afterBubble_) rt::post(life().bind([this] { afterBubble_(); }));
     return;
   }
   openBubbleLine();

@@ -112,7 +112,8 @@ class Scene : public Controller {
   // table says).
   virtual void nextFrameMain();
   virtual void mergeMaiDeparte1();
-  // The fail panel's two ways out.
+  // The fail panel's two ways out: back to the map (handing over), or again; a retry that
+  // makes a new controller hands on itself, one that plays again here keeps this one.
   virtual void failQuit();
   virtual void failRetry() {}
 
@@ -169,6 +170,8 @@ class Scene : public Controller {
 
   // ---- hint steps
   void verifHintVideo();
+  // A pointer bubble is waiting to show (or to hide).
+  bool pointerPending() const;
   void arataBulaHint();
   void ascundeBulaHint();
   void showVideoHint(rt::Event& e);

@@ -25,7 +25,7 @@ void Scene::arataScor() {
   const int n = values_.scene;
   VarClass::_level.set(keys[n - 1], 2);
   if (n < 3 && VarClass::_level.number(keys[n]) < 1) VarClass::_level.set(keys[n], 1);
-  table_ = std::make_shared<scorClass>(rootChild("tabelaScor"), weak([this] { arataInter(); }));
+  table_ = std::make_shared<scorClass>(rootChild("tabelaScor"), life().bind([this] { arataInter(); }));
 }
 
 void Scene::arataInter() {
@@ -33,10 +33,10 @@ void Scene::arataInter() {
   auto ads = VarClass::adMobEv;
   if (!ads) {
     rt::trace("[scene] no advert wrapper: the next button comes at once");
-    rt::post(weak([this] { finalGame(); }));
+    rt::post(life().bind([this] { finalGame(); }));
     return;
   }
-  ads->addListener(AdMobAs::kCloseAdMob, rt::ListenerKey(this, "advert"), weak([this](rt::Event&) { finalGame(); }));
+  ads->addListener(AdMobAs::kCloseAdMob, rt::ListenerKey(this, "advert"), life().bind([this](rt::Event&) { finalGame(); }));
   ads->showInterstitialAd();
 }
 
@@ -50,7 +50,7 @@ void Scene::finalGame() {
   }
   next->setVisible(true);
   next->setAlpha(1);
-  bt = std::make_unique<ButtonClass>(next, weak([this](rt::Event& e) { pornesteAnimatie(e); }), false, false);
+  bt = std::make_unique<ButtonClass>(next, life().bind([this](rt::Event& e) { pornesteAnimatie(e); }), false, false);
 }
 
 void Scene::pornesteAnimatie(rt::Event&) {
@@ -112,7 +112,7 @@ void Scene::showFailPanel() {
 void Scene::enableButOp() {
   if (episode_.values.failPanelShowsCursor)
     if (auto c = rootChild("cursor")) c->setVisible(true);
-  for (auto& b : _arrButOp) butOp_.click(b, weak([this](rt::Event& e) { alegeOptiune(e); }));
+  for (auto& b : _arrButOp) butOp_.click(b, life().bind([this](rt::Event& e) { alegeOptiune(e); }));
 }
 
 void Scene::disableButOp() {
@@ -121,9 +121,10 @@ void Scene::disableButOp() {
     if (auto c = rootChild("cursor")) c->setVisible(false);
 }
 
+// The panel's choice. Quitting hands over on the way back to the map; a retry keeps this
+// controller unless the retry itself makes a new one (a game retried in the same room).
 void Scene::alegeOptiune(rt::Event& e) {
   disableButOp();
-  handOver();
   const std::string chosen = e.currentName();
   for (auto& b : _arrButOp)
     if (b && b->name() == chosen) b->gotoAndStop(2);
@@ -134,6 +135,10 @@ void Scene::alegeOptiune(rt::Event& e) {
 }
 
 void Scene::failQuit() {
+  if (auto next = rootChild("btn_next")) {
+    next->setFilters({});
+    next->gotoAndStop(1);
+  }
   if (values_.leave.cursorToFrameOne)
     if (auto c = rootChild("cursor")) c->gotoAndStop(1);
   if (auto r = root())

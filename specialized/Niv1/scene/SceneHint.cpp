@@ -18,17 +18,21 @@ rt::VideoService& video() { return rt::services().video(); }
 }  // namespace
 
 void Scene::startHintPolling() {
-  rt::R().onEnterFrame(rt::ListenerKey(this, "hintPoll"), weak([this] { verifHintVideo(); }));
+  life().everyFrame("hintPoll", [this] { verifHintVideo(); });
 }
 
-bool Scene::hintPolling() const { return rt::R().hasEnterFrame(rt::ListenerKey(this, "hintPoll")); }
+bool Scene::hintPolling() const { return rt::R().hasEnterFrame(life().key("hintPoll")); }
 
 void Scene::verifHintVideo() {
   if (!video().isReady()) return;
-  rt::R().offEnterFrame(rt::ListenerKey(this, "hintPoll"));
+  life().stopFrame("hintPoll");
   if (auto b = rootChild("btHint")) b->setVisible(true);
-  if (_firstHint) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
+  // The pointer shows once per controller: whatever restarts the polling, no second pointer
+  // timer starts while one is pending.
+  if (_firstHint && !pointerPending()) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
 }
+
+bool Scene::pointerPending() const { return _timpAparitie && _timpAparitie->running(); }
 
 void Scene::arataBulaHint() {
   if (values_.pointerWaitsForVideo && !video().isReady()) {
@@ -70,9 +74,9 @@ void Scene::showVideoHint(rt::Event&) {
   r->addChild(_mcPop);
   const rt::ListenerKey key(this, "pop");
   if (auto yes = _mcPop->child<rt::Clip>("btYes"))
-    yes->addListener(rt::ev::kClick, key, weak([this](rt::Event& e) { yesShow(e); }));
+    yes->addListener(rt::ev::kClick, key, life().bind([this](rt::Event& e) { yesShow(e); }));
   if (auto no = _mcPop->child<rt::Clip>("btCancel"))
-    no->addListener(rt::ev::kClick, key, weak([this](rt::Event& e) { cancelShow(e); }));
+    no->addListener(rt::ev::kClick, key, life().bind([this](rt::Event& e) { cancelShow(e); }));
 }
 
 void Scene::closePop() {
@@ -86,7 +90,9 @@ void Scene::closePop() {
 void Scene::cancelShow(rt::Event&) {
   closePop();
   enableGame();
-  if (_firstHint) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
+  // The pointer shows once per controller: whatever restarts the polling, no second pointer
+  // timer starts while one is pending.
+  if (_firstHint && !pointerPending()) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
   resumeAfterHint();
 }
 
@@ -94,8 +100,8 @@ void Scene::yesShow(rt::Event&) {
   closePop();
   auto& v = video();
   const rt::ListenerKey key(this, "video");
-  v.addListener(rt::VideoService::kCompleted, key, weak([this](rt::Event&) { onAdCompletedVideo(); }));
-  v.addListener(rt::VideoService::kFailed, key, weak([this](rt::Event&) { onFailLoadVideo(); }));
+  v.addListener(rt::VideoService::kCompleted, key, life().bind([this](rt::Event&) { onAdCompletedVideo(); }));
+  v.addListener(rt::VideoService::kFailed, key, life().bind([this](rt::Event&) { onFailLoadVideo(); }));
   v.show();
 }
 
@@ -148,7 +154,7 @@ void Scene::htTHint() {
 }
 
 void Scene::hintShutdown() {
-  rt::R().offEnterFrame(rt::ListenerKey(this, "hintPoll"));
+  life().stopFrame("hintPoll");
   if (_timpAparitie) _timpAparitie->stop();
   if (auto p = rootChild("mcSageataHint")) {
     p->setVisible(false);

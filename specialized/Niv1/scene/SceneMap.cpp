@@ -15,10 +15,7 @@ namespace scene {
 EpisodeBoot::EpisodeBoot(const rt::ClipRef& root, const Episode& episode) : root_(root), episode_(episode) {
   if (!root) return;
   root->gotoAndStop(1);
-  std::weak_ptr<char> life = life_;
-  rt::whenOnStage(*root, rt::ListenerKey(this, "boot"), [this, life] {
-    if (life.lock()) addStage();
-  });
+  rt::whenOnStage(*root, life_.key("boot"), life_.bind([this] { addStage(); }));
 }
 
 void EpisodeBoot::addStage() {
@@ -26,10 +23,7 @@ void EpisodeBoot::addStage() {
     for (auto& name : episode_.values.hiddenAtBoot)
       if (auto c = r->getChildByName(name)) c->setVisible(false);
   if (episode_.preload) {
-    std::weak_ptr<char> life = life_;
-    episode_.preload([this, life] {
-      if (life.lock()) updateStage();
-    });
+    episode_.preload(life_.bind([this] { updateStage(); }));
     return;
   }
   updateStage();
@@ -37,9 +31,9 @@ void EpisodeBoot::addStage() {
 
 void EpisodeBoot::updateStage() {
   const auto& v = episode_.values;
-  VarClass::defaultsWhereMissing("arrPunctaj");
-  VarClass::defaultsWhereMissing(v.keyFamily);
-  VarClass::defaultsWhereMissing(v.flagFamily);
+  VarClass::defaultsForUnreadKeys("arrPunctaj");
+  VarClass::defaultsForUnreadKeys(v.keyFamily);
+  VarClass::defaultsForUnreadKeys(v.flagFamily);
   if (v.setsDifficulty) VarClass::_nivDif = 1;
   mergeMaiDeparte();
 }
@@ -108,7 +102,7 @@ void SceneMap::gataLacat() {
     b->gotoAndStop(VarClass::_level.frameFor(v.sceneKeys[i]));
     const bool armed = key > 0 || (i == 0 && v.sceneOneAlwaysArmed);
     if (armed)
-      *bindings[i] = std::make_unique<ButtonClass>(b, weak([this](rt::Event& e) { pornesteAnimatie(e); }),
+      *bindings[i] = std::make_unique<ButtonClass>(b, life().bind([this](rt::Event& e) { pornesteAnimatie(e); }),
                                                    false, false);
   }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "reusables/ButtonClass.h"
+#include "reusables/Lifetime.h"
 #include "runtime/clip.h"
 #include "specialized/Niv1/scene/Controller.h"
 
@@ -37,7 +38,7 @@ class EpisodeBoot {
 
   std::weak_ptr<rt::Clip> root_;
   const Episode& episode_;
-  std::shared_ptr<char> life_ = std::make_shared<char>(0);
+  toolkit::Lifetime life_{this};
 };
 
 class SceneMap : public Controller {

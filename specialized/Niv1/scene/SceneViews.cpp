@@ -46,7 +46,7 @@ void Scene::showArrowsForView() {
 }
 
 void Scene::armArrows(Gate& g) {
-  for (auto& a : _arrLocM) g.press(a, weak([this](rt::Event& e) { downLoc(e); }));
+  for (auto& a : _arrLocM) g.press(a, life().bind([this](rt::Event& e) { downLoc(e); }));
 }
 
 // ------------------------------------------------------------------------- pick-up zoom
@@ -115,7 +115,7 @@ void Scene::afterPickUp(int) { enableGame(); }
 
 void Scene::armDecoys(Gate& g) {
   for (auto& d : _arrElemGresite)
-    g.click(d, weak([this](rt::Event& e) { clicElemGresit(e); }));
+    g.click(d, life().bind([this](rt::Event& e) { clicElemGresit(e); }));
 }
 
 void Scene::clicElemGresit(rt::Event& e) {
@@ -136,7 +136,7 @@ void Scene::armItems(Gate& g, const std::function<void(int)>& pick) {
     auto& item = _arrElem[i];
     if (!item || !item->visible() || item->alpha() != 1) continue;
     const int index = static_cast<int>(i);
-    g.click(item, weak([pick, index](rt::Event&) { pick(index); }));
+    g.click(item, life().bind([pick, index](rt::Event&) { pick(index); }));
   }
 }
 
@@ -148,7 +148,7 @@ void Scene::armObjects(Gate& g, const std::function<void(int)>& tap,
     const int index = static_cast<int>(i);
     const std::optional<bool> exception = rule ? rule(index) : std::nullopt;
     if (!exception.value_or(ob->currentFrame() == 1)) continue;
-    g.click(ob, weak([tap, index](rt::Event&) { tap(index); }));
+    g.click(ob, life().bind([tap, index](rt::Event&) { tap(index); }));
   }
 }
 
