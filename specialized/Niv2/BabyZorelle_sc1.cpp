@@ -83,6 +83,7 @@ void BabyZorelle_sc1::fillLists() {
     _arrDrop.push_back(roomClip("pod.scandura_" + std::to_string(n)));
   }
   _arrVieti = {roomClip("poza.v_0"), roomClip("poza.v_1"), roomClip("poza.v_2")};
+  lives_ = scene::LivesRow(_arrVieti);
   _arrSoundCJ = {"c11", "c12", "c13", "c14"};
   _arrSoundCK = {"ck1", "ck2", "ck3", "ck4", "ck5"};
 
@@ -415,9 +416,7 @@ void BabyZorelle_sc1::dropPlank(rt::Event& e) {
   }
   effect("soundG");
   ++_gresit;
-  if (_nrVieti >= 0 && _nrVieti < static_cast<int>(_arrVieti.size()) && _arrVieti[static_cast<size_t>(_nrVieti)])
-    _arrVieti[static_cast<size_t>(_nrVieti)]->gotoAndStop(2);
-  --_nrVieti;
+  _nrVieti = lives_.lose() - 1;
   if (_gresit < 3) return;
   disableGame();
   putBack(plank);
@@ -430,8 +429,7 @@ void BabyZorelle_sc1::resetBridge() {
     if (p) p->setVisible(true);
   for (auto& s : _arrDrop)
     if (s) s->setAlpha(0);
-  for (auto& v : _arrVieti)
-    if (v) v->gotoAndStop(1);
+  lives_.reset();
   _nrVieti = 2;
   _gresit = 0;
   _puse = 0;

@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 
+#include "specialized/Niv1/scene/LivesRow.h"
 #include "specialized/Niv1/scene/Scene.h"
 
 namespace goldmine {
@@ -60,6 +61,7 @@ class BabyZorelle_sc1 : public scene::Scene {
   rt::ClipRef nearSide(const std::string& mouth) const;
 
   std::vector<rt::ClipRef> _arrDrag, _arrDrop, _arrVieti;
+  scene::LivesRow lives_;
   std::array<bool, 13> picked_{};
   bool _bolLevier = false, _bolUndita = false, _bolPod = false;
   bool _firstBol = true, _firstTime = true, _dragBol = true;

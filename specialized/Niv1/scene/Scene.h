@@ -75,7 +75,10 @@ class Scene : public Controller {
 
   // ---- the end and the fail panel
   void arataScor();
-  void showFailPanel();
+  // The fail panel; `which` tells the scene's panels apart (the panel shows that frame) and is
+  // what failPanel() answers until the next one.
+  void showFailPanel(int which = 1);
+  int failPanel() const { return failPanel_; }
 
   // The room clip on the root.
   rt::ClipRef room() const { return rootChild(values_.room); }
@@ -95,6 +98,8 @@ class Scene : public Controller {
   // The scene's gate members, armed each time the gate opens.
   virtual void armGate(Gate& gate) { (void)gate; }
   virtual void onGateClosed() {}
+  // Each time the gate has opened, after its members are armed.
+  virtual void onGateOpened() {}
   // The first goal not yet met, for the hint arrow.
   virtual HintGoal hintGoal() { return {}; }
   // Around the hint's pop-up, video and arrow (a patrol that must wait).
@@ -194,6 +199,9 @@ class Scene : public Controller {
   void alegeOptiune(rt::Event& e);
 
   Gate& gate() { return gate_; }
+  // Members that stay armed while the gate is closed (hiding places, a way back): armed once
+  // by the scene, disarmed by it or when the scene hands over.
+  Gate& keptGate() { return kept_; }
 
   // ---- fields the scenes share
   int _iteratie = 0;
@@ -220,6 +228,8 @@ class Scene : public Controller {
   const SceneValues& values_;
   Gate gate_;
   Gate butOp_;
+  Gate kept_;
+  int failPanel_ = 0;
   bool gateOpen_ = false;
   std::vector<rt::SoundRef> sounds_;
   std::vector<BubbleLine> lines_;
