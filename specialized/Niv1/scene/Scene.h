@@ -83,6 +83,13 @@ class Scene : public Controller {
   // The room clip on the root.
   rt::ClipRef room() const { return rootChild(values_.room); }
 
+  // ---- first entry
+  // Scene n's first-entry flag in the game state: the map sets it when it enters the scene,
+  // the scene's set-up takes it (a retry of the scene then runs without its intro).
+  static bool& firstEntryFlag(int scene);
+  // This scene's flag, read and cleared.
+  bool takeFirstEntry();
+
  protected:
   void addStage() override;
 
