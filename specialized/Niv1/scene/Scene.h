@@ -64,6 +64,11 @@ class Scene : public Controller {
   void enableGame();
   void disableGame();
   bool gateOpen() const { return gateOpen_; }
+  // Scene n's first-entry flag in the game state: the map sets it when it enters the scene,
+  // the scene's set-up takes it (a retry of the scene then runs without its intro).
+  static bool& firstEntryFlag(int scene);
+  // This scene's flag, read and cleared.
+  bool takeFirstEntry();
   virtual void startGame();
   // Handing over closes the gate for good.
   void handOver() override;
@@ -83,12 +88,6 @@ class Scene : public Controller {
   // The room clip on the root.
   rt::ClipRef room() const { return rootChild(values_.room); }
 
-  // ---- first entry
-  // Scene n's first-entry flag in the game state: the map sets it when it enters the scene,
-  // the scene's set-up takes it (a retry of the scene then runs without its intro).
-  static bool& firstEntryFlag(int scene);
-  // This scene's flag, read and cleared.
-  bool takeFirstEntry();
 
  protected:
   void addStage() override;
@@ -235,14 +234,14 @@ class Scene : public Controller {
   const SceneValues& values_;
   Gate gate_;
   Gate butOp_;
-  Gate kept_;
-  int failPanel_ = 0;
   bool gateOpen_ = false;
   std::vector<rt::SoundRef> sounds_;
   std::vector<BubbleLine> lines_;
   std::function<void()> afterBubble_, afterClose_;
   rt::TimerRef hold_, secondPlace_;
   std::shared_ptr<toolkit::scorClass> table_;
+  Gate kept_{this, "kept"};
+  int failPanel_ = 0;
 };
 
 }  // namespace scene
