@@ -88,7 +88,6 @@ class Scene : public Controller {
   // The room clip on the root.
   rt::ClipRef room() const { return rootChild(values_.room); }
 
-
  protected:
   void addStage() override;
 
