@@ -83,6 +83,7 @@ void BabyZorelle_sc1::fillLists() {
     _arrDrop.push_back(roomClip("pod.scandura_" + std::to_string(n)));
   }
   _arrVieti = {roomClip("poza.v_0"), roomClip("poza.v_1"), roomClip("poza.v_2")};
+  lives_ = scene::LivesRow(_arrVieti);
   _arrSoundCJ = {"c11", "c12", "c13", "c14"};
   _arrSoundCK = {"ck1", "ck2", "ck3", "ck4", "ck5"};
 
@@ -235,8 +236,8 @@ void BabyZorelle_sc1::tapTin() {
     auto rod = roomClip("undita");
     if (!rod) return;
     rod->setVisible(true);
-    once(rod, "gataConserva", [this, rod] {
-      rod->setVisible(false);
+    once(rod, "gataConserva", [this, w = std::weak_ptr<rt::Clip>(rod)] {
+      if (auto rod = w.lock()) rod->setVisible(false);
       auto piece = _arrElem[1];
       if (!piece) return;
       piece->setAlpha(1);
@@ -282,8 +283,8 @@ void BabyZorelle_sc1::tapMine() {
     return;
   }
   if (auto twin = rootChild("banner_1.el_0")) twin->setVisible(false);
-  once(mine, "gataScanduri", [this, mine] {
-    mine->gotoAndStop(5);
+  once(mine, "gataScanduri", [this, w = std::weak_ptr<rt::Clip>(mine)] {
+    if (auto mine = w.lock()) mine->gotoAndStop(5);
     enableGame();
   });
   mine->gotoAndStop(4);
@@ -360,7 +361,9 @@ void BabyZorelle_sc1::takePlank(int index) {
   plank->gotoAndStop(2);
   rt::hidePointer();
   _currPoint = {plank->x(), plank->y()};
+  _currRot = plank->rotation();
   _currInd = bar->getChildIndex(plank.get());
+  plank->setRotation(0);  // carried as it will lie on the bridge
   bar->setChildIndex(plank, bar->numChildren() - 1);
   plank->setMouseEnabled(false);
   rt::startDrag(plank, true);
@@ -371,6 +374,7 @@ void BabyZorelle_sc1::putBack(const rt::ClipRef& plank) {
   plank->gotoAndStop(1);
   plank->setX(_currPoint.x);
   plank->setY(_currPoint.y);
+  plank->setRotation(_currRot);
   if (auto* bar = plank->parent()) bar->setChildIndex(plank, _currInd);
   plank->setMouseEnabled(true);
   // The hand is empty again: the system pointer comes back.
@@ -412,9 +416,7 @@ void BabyZorelle_sc1::dropPlank(rt::Event& e) {
   }
   effect("soundG");
   ++_gresit;
-  if (_nrVieti >= 0 && _nrVieti < static_cast<int>(_arrVieti.size()) && _arrVieti[static_cast<size_t>(_nrVieti)])
-    _arrVieti[static_cast<size_t>(_nrVieti)]->gotoAndStop(2);
-  --_nrVieti;
+  _nrVieti = lives_.lose() - 1;
   if (_gresit < 3) return;
   disableGame();
   putBack(plank);
@@ -427,8 +429,7 @@ void BabyZorelle_sc1::resetBridge() {
     if (p) p->setVisible(true);
   for (auto& s : _arrDrop)
     if (s) s->setAlpha(0);
-  for (auto& v : _arrVieti)
-    if (v) v->gotoAndStop(1);
+  lives_.reset();
   _nrVieti = 2;
   _gresit = 0;
   _puse = 0;
@@ -444,8 +445,8 @@ void BabyZorelle_sc1::walkAcross() {
   auto walker = roomClip("ZorellePod");
   if (!walker) return;
   walker->setVisible(true);
-  once(walker, "gataMers", [this, walker] {
-    walker->setVisible(false);
+  once(walker, "gataMers", [this, w = std::weak_ptr<rt::Clip>(walker)] {
+    if (auto walker = w.lock()) walker->setVisible(false);
     if (auto c = roomClip("mcZorelle3")) c->setVisible(true);
     enableGame();
   });

@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 
+#include "specialized/Niv1/scene/LivesRow.h"
 #include "specialized/Niv1/scene/Scene.h"
 
 namespace goldmine {
@@ -60,12 +61,14 @@ class BabyZorelle_sc1 : public scene::Scene {
   rt::ClipRef nearSide(const std::string& mouth) const;
 
   std::vector<rt::ClipRef> _arrDrag, _arrDrop, _arrVieti;
+  scene::LivesRow lives_;
   std::array<bool, 13> picked_{};
   bool _bolLevier = false, _bolUndita = false, _bolPod = false;
   bool _firstBol = true, _firstTime = true, _dragBol = true;
   int _nrElem = 0, _cadru = 0;
   int _puse = 0, _gresit = 0, _nrVieti = 2;
   rt::Point _currPoint;
+  double _currRot = 0;
   int _currInd = 0;
 };
 

@@ -64,6 +64,11 @@ class Scene : public Controller {
   void enableGame();
   void disableGame();
   bool gateOpen() const { return gateOpen_; }
+  // Scene n's first-entry flag in the game state: the map sets it when it enters the scene,
+  // the scene's set-up takes it (a retry of the scene then runs without its intro).
+  static bool& firstEntryFlag(int scene);
+  // This scene's flag, read and cleared.
+  bool takeFirstEntry();
   virtual void startGame();
   // Handing over closes the gate for good.
   void handOver() override;
@@ -75,7 +80,10 @@ class Scene : public Controller {
 
   // ---- the end and the fail panel
   void arataScor();
-  void showFailPanel();
+  // The fail panel; `which` tells the scene's panels apart (the panel shows that frame) and is
+  // what failPanel() answers until the next one.
+  void showFailPanel(int which = 1);
+  int failPanel() const { return failPanel_; }
 
   // The room clip on the root.
   rt::ClipRef room() const { return rootChild(values_.room); }
@@ -115,6 +123,8 @@ class Scene : public Controller {
   // The scene's gate members, armed each time the gate opens.
   virtual void armGate(Gate& gate) { (void)gate; }
   virtual void onGateClosed() {}
+  // Each time the gate has opened, after its members are armed.
+  virtual void onGateOpened() {}
   // The first goal not yet met, for the hint arrow.
   virtual HintGoal hintGoal() { return {}; }
   // Around the hint's pop-up, video and arrow (a patrol that must wait).
@@ -214,6 +224,9 @@ class Scene : public Controller {
   void alegeOptiune(rt::Event& e);
 
   Gate& gate() { return gate_; }
+  // Members that stay armed while the gate is closed (hiding places, a way back): armed once
+  // by the scene, disarmed by it or when the scene hands over.
+  Gate& keptGate() { return kept_; }
 
   // ---- fields the scenes share
   int _iteratie = 0;
@@ -248,6 +261,8 @@ class Scene : public Controller {
   std::function<void()> afterBubble_, afterClose_;
   rt::TimerRef hold_, secondPlace_;
   std::shared_ptr<toolkit::scorClass> table_;
+  Gate kept_{this, "kept"};
+  int failPanel_ = 0;
 };
 
 }  // namespace scene
