@@ -22,20 +22,15 @@ const char* const kObjects[] = {"cufar", "ceaun", "spiridus", "joc", "usa1", "us
 constexpr double kLeftView = 1200, kMiddleView = 400, kRightView = -400;
 // The stage is 800 wide: the troll is on it while his x lies between 0 and 800.
 constexpr double kStageRight = 800;
-constexpr double kPanelIn = 185, kPanelOut = -275;
+// The scene's two fail panels: caught by the troll (its retry is a new controller) and the
+// catch game lost (its retry plays the game again here).
+constexpr int kCaughtPanel = 1, kCatchPanel = 2;
 
 bool at(double x, double view) { return std::abs(x - view) < 0.5; }
 
-int itemIndex(const std::string& name) {
-  return name.rfind("el_", 0) == 0 ? std::atoi(name.c_str() + 3) : -1;
-}
-
 }  // namespace
 
-BabyZorelle_sc3::BabyZorelle_sc3() : Scene(goldmine::episode(), 3), keep_(this, "keep"), catchPanel_(this, "catchPanel") {
-  keep_.setHandCursor(true);
-  catchPanel_.setHandCursor(true);
-}
+BabyZorelle_sc3::BabyZorelle_sc3() : Scene(goldmine::episode(), 3) { keptGate().setHandCursor(true); }
 
 // ------------------------------------------------------------------------- set-up
 
@@ -87,33 +82,31 @@ void BabyZorelle_sc3::startGame() {
   Troll();
 }
 
+void BabyZorelle_sc3::onGateOpened() { _bolSound = false; }
+
 void BabyZorelle_sc3::openGate() {
   if (_bolCatch) return;
   enableGame();
 }
 
 void BabyZorelle_sc3::armGate(scene::Gate& g) {
-  _bolSound = false;
-  for (auto& item : _arrElem)
-    if (item && item->visible() && item->alpha() == 1)
-      g.click(item, life().bind([this](rt::Event& e) { pickUp(e); }));
-  for (auto& ob : _arrOb)
-    if (ob && ob->currentFrame() == 1) g.click(ob, life().bind([this](rt::Event& e) { clicOb(e); }));
+  armItems(g, [this](int index) { pickUp(index); });
+  armObjects(g, [this](int index) { clicOb(index); });
   if (!_trollSleep) armHidingPlaces();
   else if (!_bolCheieT)
-    keep_.click(rootChild("troll.mc"), life().bind([this](rt::Event& e) { clicCheie(e); }));
+    keptGate().click(rootChild("troll.mc"), life().bind([this](rt::Event& e) { clicCheie(e); }));
   armArrows(g);
-  if (backArmed_) keep_.click(rootChild("bt_back"), life().bind([this](rt::Event& e) { backSc(e); }));
+  if (backArmed_) keptGate().click(rootChild("bt_back"), life().bind([this](rt::Event& e) { backSc(e); }));
   armDecoys(g);
 }
 
 void BabyZorelle_sc3::armHidingPlaces() {
   for (const char* p : kHidingPlaces)
-    keep_.click(roomClip(p), life().bind([this](rt::Event& e) { ascundeZorelle(e); }));
+    keptGate().click(roomClip(p), life().bind([this](rt::Event& e) { ascundeZorelle(e); }));
 }
 
 void BabyZorelle_sc3::disarmHidingPlaces() {
-  for (const char* p : kHidingPlaces) keep_.disarm(roomClip(p), rt::ev::kClick);
+  for (const char* p : kHidingPlaces) keptGate().disarm(roomClip(p), rt::ev::kClick);
 }
 
 rt::ClipRef BabyZorelle_sc3::heroineOfView() const {
@@ -214,7 +207,7 @@ void BabyZorelle_sc3::verPoz() {
 void BabyZorelle_sc3::trollTalk() {
   _tweenV.reset();
   backArmed_ = false;
-  keep_.disarm(rootChild("bt_back"), rt::ev::kClick);
+  keptGate().disarm(rootChild("bt_back"), rt::ev::kClick);
   auto t = troll();
   if (!t) return;
   t->gotoAndStop(6);
@@ -226,7 +219,7 @@ void BabyZorelle_sc3::trollTalk() {
 void BabyZorelle_sc3::stopTrollTalk() {
   if (_bolCatch) return;
   backArmed_ = true;
-  keep_.click(rootChild("bt_back"), life().bind([this](rt::Event& e) { backSc(e); }));
+  keptGate().click(rootChild("bt_back"), life().bind([this](rt::Event& e) { backSc(e); }));
   if (auto t = troll()) t->gotoAndStop(1);
   walk(-110, 2, rt::Ease::QuadOut, &BabyZorelle_sc3::finTroll);
 }
@@ -260,7 +253,7 @@ void BabyZorelle_sc3::finTroll() {
 void BabyZorelle_sc3::finTroll2() {
   _tweenV.reset();
   backArmed_ = false;
-  keep_.disarm(rootChild("bt_back"), rt::ev::kClick);
+  keptGate().disarm(rootChild("bt_back"), rt::ev::kClick);
   auto t = troll();
   if (!t) return;
   t->gotoAndStop(7);
@@ -274,7 +267,7 @@ void BabyZorelle_sc3::finTroll2() {
 void BabyZorelle_sc3::gataTroll() {
   if (auto s = rootChild("semnI")) s->setVisible(false);
   backArmed_ = true;
-  keep_.click(rootChild("bt_back"), life().bind([this](rt::Event& e) { backSc(e); }));
+  keptGate().click(rootChild("bt_back"), life().bind([this](rt::Event& e) { backSc(e); }));
   _trollSleep = true;
   if (auto t = troll()) t->gotoAndStop(8);
   if (auto pot = roomClip("oala")) pot->gotoAndStop(3);
@@ -357,12 +350,14 @@ void BabyZorelle_sc3::tryAgain() {
     t->gotoAndStop(1);
     t->setX(1300);
   }
-  panel_ = Panel::Caught;
-  showFailPanel();
+  showFailPanel(kCaughtPanel);
 }
 
 void BabyZorelle_sc3::failRetry() {
-  if (panel_ != Panel::Caught) return;
+  if (failPanel() == kCatchPanel) {
+    reiaGame();
+    return;
+  }
   // A new controller in a room built afresh: through the map's frame and back.
   handOn(kScene3, {.through = "map", .setUp = [this] {
     for (const char* m : {"sc_3.mcZorelle.gura", "sc_3.mcZorelle.dorbo.gura"})
@@ -375,10 +370,9 @@ void BabyZorelle_sc3::failRetry() {
 
 // ------------------------------------------------------------------------- pick-ups
 
-void BabyZorelle_sc3::pickUp(rt::Event& e) {
-  const int index = itemIndex(e.currentName());
-  auto item = roomClip(e.currentName());
-  if (index < 0 || !item) return;
+void BabyZorelle_sc3::pickUp(int index) {
+  auto item = index >= 0 && index < static_cast<int>(_arrElem.size()) ? _arrElem[index] : nullptr;
+  if (!item) return;
   disableGame();
   item->setFilters({});
   maresteElem(item, index);
@@ -394,24 +388,17 @@ void BabyZorelle_sc3::afterPickUp(int index) {
   if (index == 7) Troll();
 }
 
-void BabyZorelle_sc3::reveal(const std::string& name) {
-  if (auto item = roomClip(name)) {
-    item->setAlpha(1);
-    item->setMouseEnabled(true);
-    item->setMouseChildren(true);
-  }
-}
 
 // ------------------------------------------------------------------------- objects
 
-void BabyZorelle_sc3::clicOb(rt::Event& e) {
-  const std::string name = e.currentName();
-  auto ob = roomClip(name);
+void BabyZorelle_sc3::clicOb(int index) {
+  auto ob = index >= 0 && index < static_cast<int>(_arrOb.size()) ? _arrOb[index] : nullptr;
   if (!ob) return;
+  const std::string name = ob->name();
   disableGame();
   if (name == "cufar" || name == "borcan1" || name == "borcan2" || name == "cutie2") {
     ob->gotoAndStop(2);
-    reveal(name == "cufar" ? "el_3" : name == "borcan1" ? "el_4" : name == "borcan2" ? "el_1" : "el_2");
+    reveal(roomClip(name == "cufar" ? "el_3" : name == "borcan1" ? "el_4" : name == "borcan2" ? "el_1" : "el_2"));
     openGate();
   } else if (name.rfind("usa", 0) == 0) {
     ob->gotoAndStop(2);
@@ -532,44 +519,14 @@ void BabyZorelle_sc3::catchWon() {
   _catchGame.reset();
   backFromBoard(11);
   disableGame();
-  reveal("el_7");
+  reveal(roomClip("el_7"));
   _bolCheieS = true;
   maresteElem(roomClip("el_7"), 7);
 }
 
 void BabyZorelle_sc3::catchLost() {
   rt::showPointer();
-  panel_ = Panel::CatchLost;
-  showCatchPanel();
-}
-
-// The catch game's fail panel: its retry plays the game again in this same controller, so the
-// choice does not hand the scene over.
-void BabyZorelle_sc3::showCatchPanel() {
-  auto panel = rootChild("placa_but");
-  if (!panel) return;
-  for (const char* b : {"bt_1", "bt_2"})
-    if (auto c = panel->child<rt::Clip>(b)) c->gotoAndStop(1);
-  tweenTo(panel, 1, {.y = kPanelIn}, rt::Ease::QuadOut, [this, panel] {
-    if (auto c = rootChild("cursor")) c->setVisible(true);
-    for (const char* b : {"bt_1", "bt_2"})
-      catchPanel_.click(panel->child<rt::Clip>(b), life().bind([this](rt::Event& e) { catchPanelChosen(e); }));
-  });
-}
-
-void BabyZorelle_sc3::catchPanelChosen(rt::Event& e) {
-  catchPanel_.disarmAll();
-  if (auto c = rootChild("cursor")) c->setVisible(false);
-  const std::string chosen = e.currentName();
-  if (auto b = rootChild("placa_but." + chosen)) b->gotoAndStop(2);
-  tweenTo(rootChild("placa_but"), 1, {.y = kPanelOut}, rt::Ease::QuadOut, [this, chosen] {
-    if (chosen == "bt_2") {
-      reiaGame();
-      return;
-    }
-    handOver();
-    failQuit();
-  });
+  showFailPanel(kCatchPanel);
 }
 
 void BabyZorelle_sc3::reiaGame() {
@@ -582,7 +539,7 @@ void BabyZorelle_sc3::reiaGame() {
 
 void BabyZorelle_sc3::clicCheie(rt::Event&) {
   disableGame();
-  keep_.disarm(rootChild("troll.mc"), rt::ev::kClick);
+  keptGate().disarm(rootChild("troll.mc"), rt::ev::kClick);
   if (auto t = troll()) t->gotoAndStop(9);
   if (auto twin = rootChild("el_8")) twin->setAlpha(1);
   _bolCheieT = true;

@@ -55,6 +55,7 @@ class BabyZorelle_sc3 : public scene::Scene {
   void roomOpening() override;
   void startGame() override;
   void armGate(scene::Gate& gate) override;
+  void onGateOpened() override;
   scene::HintGoal hintGoal() override;
   void pauseForHint() override { stopCycle(); }
   void resumeAfterHint() override { Troll(); }
@@ -63,8 +64,6 @@ class BabyZorelle_sc3 : public scene::Scene {
   void failRetry() override;
 
  private:
-  enum class Panel { None, Caught, CatchLost };
-
   rt::ClipRef troll() const { return rootChild("troll"); }
   rt::ClipRef heroineOfView() const;
   // Opens the gate, unless the heroine has been caught meanwhile.
@@ -74,9 +73,8 @@ class BabyZorelle_sc3 : public scene::Scene {
   void walk(double x, double seconds, rt::Ease ease, void (BabyZorelle_sc3::*then)());
   void allHeroines(int frame, bool shown);
 
-  void pickUp(rt::Event& e);
-  void clicOb(rt::Event& e);
-  void reveal(const std::string& item);
+  void pickUp(int index);
+  void clicOb(int index);
   void ceaun();
   void landed();
   void htBack();
@@ -87,8 +85,6 @@ class BabyZorelle_sc3 : public scene::Scene {
   void reiaGame();
   void clicCheie(rt::Event& e);
   void finale();
-  void showCatchPanel();
-  void catchPanelChosen(rt::Event& e);
 
   // The troll cycle.
   rt::TimerRef _timpF;
@@ -103,10 +99,6 @@ class BabyZorelle_sc3 : public scene::Scene {
   bool _bolCheieS = false, _bolCheieT = false;
   std::shared_ptr<minigames::catchGame> _catchGame;
   std::vector<rt::ClipRef> flying_;
-  Panel panel_ = Panel::None;
-  // The hiding places, `bt_back` and the troll's key stay armed while the gate is closed.
-  scene::Gate keep_;
-  scene::Gate catchPanel_;
 };
 
 }  // namespace goldmine
