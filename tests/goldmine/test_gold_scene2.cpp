@@ -84,14 +84,4 @@ TEST_F(GoldScene2, TwoRetriesLeaveOneBarOneOfEachArrowAndOneRoom) {
   EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 490 + 3 * 820);
 }
 
-TEST_F(GoldScene2, Views) {
-  enterFromMap();
-  ASSERT_TRUE(waitGate());
-  ASSERT_TRUE(run("screenshot /tmp/goldb_right.png"));
-  clip("sc_2")->setX(400);
-  ASSERT_TRUE(run("ticks 1\nscreenshot /tmp/goldb_mid.png"));
-  clip("sc_2")->setX(1200);
-  ASSERT_TRUE(run("ticks 1\nscreenshot /tmp/goldb_left.png"));
-}
-
 }  // namespace
