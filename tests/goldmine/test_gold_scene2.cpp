@@ -7,6 +7,8 @@
 #include "runtime/tween.h"
 #include "specialized/Niv2/BabyZorelle_sc2.h"
 #include "tests/goldmine/gold_fixture.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/recording_audio.h"
 
 namespace {
 
@@ -14,6 +16,8 @@ using goldmine::BabyZorelle_sc2;
 
 class GoldScene2 : public gold_test::GoldRun {
  protected:
+  GoldScene2() : rec(&test_support::recorder(R.sound())) {}
+  test_support::RecordingAudioBackend* rec;
   // The store as it is once scene 1 is done (490 points), booted to the map.
   void presetAfterScene1(int score = 490) {
     store().set("l1_1", 2);
@@ -38,8 +42,119 @@ class GoldScene2 : public gold_test::GoldRun {
   bool waitGate(int ms = 20000) {
     return h->runUntil([&] { auto s = scene(); return s && s->gateOpen(); }, ms);
   }
-  std::string P(const std::string& path) const { return "root." + path; }
+  // A rewarded video always ready, so that the hint button shows while the hint polls.
+  void readyVideo() {
+    video = std::make_shared<test_support::FakeVideo>();
+    rt::services().setVideo(video);
+    video->readyIn(0);
+  }
+  // Booted from the map into the room with its gate open.
+  void intoTheRoom() {
+    presetAfterScene1();
+    ASSERT_TRUE(boot());
+    ASSERT_TRUE(play("scene2_enter.txt"));
+    ASSERT_TRUE(waitGate());
+  }
+  int score() { return store().getNumber("punctaj").value_or(-1); }
+  bool shown(const std::string& path) { return h->shown("root." + path).value_or(false); }
+  std::shared_ptr<test_support::FakeVideo> video;
 };
+
+TEST_F(GoldScene2, TheSandTakesNineTapsAndCoversNothing) {
+  intoTheRoom();
+  ASSERT_TRUE(run("tap root.st"));
+  for (int tap = 1; tap <= 9; ++tap) {
+    SCOPED_TRACE(tap);
+    ASSERT_TRUE(run("tap root.sc_2.nisip"));
+    EXPECT_EQ(clip("sc_2.nisip")->currentFrame(), tap + 1);
+    EXPECT_EQ(clip("sc_2.nisip")->visible(), tap < 9);
+    EXPECT_TRUE(scene()->gateOpen());
+  }
+  EXPECT_EQ(score(), 490);
+}
+
+TEST_F(GoldScene2, TheCagedElfWithoutThePliersAsksForThem) {
+  intoTheRoom();
+  ASSERT_TRUE(run("tap root.st\ntap root.sc_2.spiridus\nexpect frame root.sc_2.spiridus 2\n"
+                  "until sound j9_1 playing 500"));
+  EXPECT_FALSE(scene()->gateOpen());
+  ASSERT_TRUE(waitGate(5000));
+  EXPECT_EQ(clip("sc_2.spiridus")->currentFrame(), 1);
+  EXPECT_EQ(score(), 490);
+}
+
+// The catapult room shows what has been found whenever it is entered: the parts fitted, the
+// missing ones in the thought bubble, the pile, the missing count, and the pulley's remark.
+struct CatapultRoomRow {
+  const char* finds;  // taps before the door, from the right view
+  bool built;
+  int boulders, pulleyFrame;
+  bool companionToo;
+};
+
+const char* const kTwoPartsThreeBoulders =
+    "tap root.sc_2.piatra1\ntap root.sc_2.el_2\nwait 3000\ntap root.sc_2.piatra2\ntap root.sc_2.el_8\n"
+    "wait 4000\ntap root.sc_2.crapatura\nwait 4000\ntap root.st\ntap root.sc_2.el_4\nwait 4000\ntap root.st\n"
+    "tap root.sc_2.seif\ntap root.sc_2.el_0\nwait 4000";
+const char* const kAllPartsSevenBoulders =
+    "tap root.sc_2.piatra1\ntap root.sc_2.el_2\nwait 3000\ntap root.sc_2.piatra2\ntap root.sc_2.el_8\n"
+    "wait 4000\ntap root.sc_2.crapatura\nwait 4000\ntap root.sc_2.cufar\ntap root.sc_2.el_10\nwait 4000\n"
+    "tap root.st\ntap root.sc_2.el_4\nwait 4000\ntap root.sc_2.el_5\nwait 4000\ntap root.sc_2.el_6\nwait 4000\n"
+    "tap root.sc_2.el_7\nwait 4000\ntap root.st\ntap root.sc_2.seif\ntap root.sc_2.el_0\nwait 4000\ntap root.sc_2.lada\ntap root.sc_2.el_1\nwait 4000";
+
+class GoldCatapultRoom : public GoldScene2 {
+ protected:
+  void check(const CatapultRoomRow& row) {
+    readyVideo();
+    intoTheRoom();
+    ASSERT_TRUE(run(row.finds));
+    ASSERT_TRUE(h->runUntil([&] { return shown("btHint"); }, 2000));
+    ASSERT_TRUE(run("tap root.sc_2.usa\nexpect frame root 8"));
+    // Entering shuts the hint down: no hint there to move the room behind.
+    EXPECT_FALSE(shown("btHint"));
+    EXPECT_FALSE(scene()->hintPolling());
+    EXPECT_TRUE(shown("st"));
+    EXPECT_FALSE(shown("dr"));
+    EXPECT_EQ(scene()->catapultBuilt(), row.built);
+    if (!row.built) {
+      EXPECT_TRUE(shown("sc_2a.catapulta1.bula"));
+      EXPECT_FALSE(shown("sc_2a.catapulta1.bula.el_0"));
+      EXPECT_TRUE(shown("sc_2a.catapulta1.bula.el_1"));
+      EXPECT_FALSE(shown("sc_2a.catapulta1.bula.el_2"));
+      EXPECT_EQ(clip("sc_2a.catapulta1.el_0")->alpha(), 1);
+      EXPECT_EQ(clip("sc_2a.catapulta1.el_1")->alpha(), 0);
+      EXPECT_EQ(clip("sc_2a.catapulta")->alpha(), 0);
+    } else {
+      EXPECT_FALSE(shown("sc_2a.catapulta1"));
+      EXPECT_EQ(clip("sc_2a.catapulta")->alpha(), 1);
+      EXPECT_EQ(clip("sc_2a.catapulta")->currentFrame(), 2);
+      EXPECT_EQ(h->text("root.sc_2a.catapulta.txtB").value_or(""), "3");
+    }
+    for (int i = 0; i < 10; ++i)
+      EXPECT_EQ(clip("sc_2a.el_" + std::to_string(4 + i))->alpha(), i < row.boulders ? 1 : 0) << i;
+    ASSERT_TRUE(run("tap root.sc_2a.scripete\nuntil sound j10_1 playing 500"));
+    EXPECT_EQ(clip("sc_2a.scripete")->currentFrame(), row.pulleyFrame);
+    ASSERT_TRUE(waitGate(8000));
+    EXPECT_EQ(rec->playsOf("k5_1").size(), row.companionToo ? 1u : 0u);
+    // The remark comes once a visit.
+    EXPECT_FALSE(h->node("root.sc_2a.scripete")->hasListener(rt::ev::kClick));
+    // Leaving by the left arrow: back in the room on its left view, the hint polling again.
+    ASSERT_TRUE(run("tap root.st\nexpect frame root 7"));
+    EXPECT_EQ(clip("sc_2")->x(), 1200);
+    EXPECT_FALSE(shown("st"));
+    EXPECT_TRUE(shown("dr"));
+    EXPECT_TRUE(h->runUntil([&] { return shown("btHint"); }, 1000));
+    EXPECT_TRUE(scene()->gateOpen());
+  }
+};
+
+TEST_F(GoldCatapultRoom, WithTwoPartsTheBubbleShowsTheMissingOneAndBothRemark) {
+  check({kTwoPartsThreeBoulders, false, 3, 2, true});
+}
+
+TEST_F(GoldCatapultRoom, BuiltWithSevenBouldersItCountsTheMissingThreeAndTheHeroineRemarks) {
+  check({kAllPartsSevenBoulders, true, 7, 4, false});
+}
 
 TEST_F(GoldScene2, TheBestPathEndsWith820) {
   presetAfterScene1();
