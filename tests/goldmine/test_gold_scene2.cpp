@@ -3,6 +3,7 @@
 // elf with and without the pliers, the jigsaw's bonus, the catapult room's states and throws,
 // and the fail panel's retries.
 #include <algorithm>
+#include <cmath>
 
 #include "runtime/tween.h"
 #include "specialized/Niv2/BabyZorelle_sc2.h"
@@ -197,6 +198,105 @@ TEST_F(GoldScene2, TwoRetriesLeaveOneBarOneOfEachArrowAndOneRoom) {
   ASSERT_TRUE(play("scene2_find.txt"));
   ASSERT_TRUE(play("scene2_hits.txt"));
   EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 490 + 3 * 820);
+}
+
+// ------------------------------------------------------------------------- the throws
+
+class GoldThrows : public GoldScene2 {
+ protected:
+  void readyToThrow(const char* find = "scene2_find.txt") {
+    intoTheRoom();
+    ASSERT_TRUE(play(find));
+    ASSERT_TRUE(h->runUntil([&] { return h->node("root.sc_2a.el_4")->hasListener(rt::ev::kClick); }, 2000));
+  }
+  // One throw of pile boulder k (0..9): into the bucket, or short of it.
+  ::testing::AssertionResult throwOne(int k, bool hit) {
+    std::string s = "tap root.sc_2a.el_" + std::to_string(4 + k) + "\npressAt 210 230\n";
+    s += hit ? "move 190 300\nmove 170 380\nreleaseAt 170 380\nuntil event root.sc_2a.scripete gataScripete 3000"
+             : "move 205 230\nmove 200 230\nreleaseAt 200 230\nwait 1200";
+    return run(s);
+  }
+  double panelY() { return clip("placa_but")->y(); }
+};
+
+TEST_F(GoldThrows, TheArmLeansWithThePullAndOnlyAPullToTheLeftThrows) {
+  readyToThrow();
+  auto arm = clip("sc_2a.catapulta.cata");
+  ASSERT_TRUE(run("tap root.sc_2a.el_4\nexpect shown root.sc_2a.catapulta.cata.ballMc\nexpect frame root.sc_2a.catapulta.cata.ballMc 1"));
+  EXPECT_EQ(scene()->bouldersLeft(), 9);
+  EXPECT_FALSE(h->node("root.sc_2a.el_5")->hasListener(rt::ev::kClick));
+  // A press and a release without a move, and a pull to the right, leave the boulder loaded.
+  ASSERT_TRUE(run("pressAt 210 230\nreleaseAt 210 230\nwait 500\npressAt 210 230\nmove 240 250\nreleaseAt 240 250\nwait 500"));
+  EXPECT_TRUE(shown("sc_2a.catapulta.cata.ballMc"));
+  EXPECT_EQ(clip("sc_2a.catapulta.cata.ballMc")->x(), -40);
+  EXPECT_EQ(clip("sc_2a.catapulta.cata.ballMc")->y(), -160);
+  EXPECT_EQ(scene()->bouldersLeft(), 9);
+  // Leaning back with the pull, and no further than the last angle inside 70 degrees.
+  auto leaning = [&] { return std::remainder(arm->rotation(), 360.0); };
+  ASSERT_TRUE(run("pressAt 210 230\nmove 150 230"));
+  EXPECT_DOUBLE_EQ(leaning(), -60);
+  ASSERT_TRUE(run("move 110 230"));
+  EXPECT_DOUBLE_EQ(leaning(), -60);
+  // The throw uses the whole pull; the arm swings back.
+  ASSERT_TRUE(run("releaseAt 110 230\nwait 100"));
+  EXPECT_EQ(arm->rotation(), 0);
+  EXPECT_GT(clip("sc_2a.catapulta.cata.ballMc")->x(), -40);
+  // The flight is that of the whole pull, 100 pixels to the left.
+  auto ball = clip("sc_2a.catapulta.cata.ballMc");
+  rt::PhysicsMotion m = goldmine::throwMotion(-100, 0);
+  double x = -40;
+  for (int step = 0; step < 6; ++step) {
+    m.x.v = (m.x.v + m.x.a / 60) * (1 - m.x.f);
+    x += m.x.v / 60;
+  }
+  EXPECT_NEAR(ball->x(), x, 1e-6);
+  ASSERT_TRUE(run("wait 2000"));
+  // The pile is armed again.
+  EXPECT_TRUE(h->node("root.sc_2a.el_5")->hasListener(rt::ev::kClick));
+}
+
+TEST_F(GoldThrows, ATenthBoulderThatMakesTheThirdHitFreesTheElfWithoutAFailPanel) {
+  readyToThrow();
+  for (int k = 0; k < 7; ++k) ASSERT_TRUE(throwOne(k, false)) << k;
+  for (int k = 7; k < 10; ++k) ASSERT_TRUE(throwOne(k, true)) << k;
+  EXPECT_EQ(scene()->bucketHits(), 3);
+  ASSERT_TRUE(run("until event root.sc_2a.scripete gataSpiridus 3000\nuntil shown root.btn_next 20000"));
+  EXPECT_EQ(panelY(), -275);
+  EXPECT_EQ(store().getInt("l2_1").value_or(0), 2);
+}
+
+TEST_F(GoldThrows, ATenthBoulderThatMakesOnlyTheFirstHitBringsTheFailPanelAfterThePull) {
+  readyToThrow();
+  for (int k = 0; k < 9; ++k) ASSERT_TRUE(throwOne(k, false)) << k;
+  ASSERT_TRUE(run("tap root.sc_2a.el_13\npressAt 210 230\nmove 190 300\nmove 170 380\nreleaseAt 170 380\n"
+                  "until event root.sc_2a.scripete gataScripete 3000"));
+  EXPECT_EQ(scene() ? scene()->bucketHits() : -1, 1);
+  ASSERT_TRUE(run("wait 1200"));
+  EXPECT_EQ(panelY(), 185);
+  EXPECT_TRUE(shown("cursor"));
+  EXPECT_EQ(store().getInt("l2_1").value_or(0), 1);
+}
+
+// The pulley's elf freed first: the cheer ends in the catapult room, then the room again on the
+// door's view, the door shut for good and the hint back; the caged elf then ends the scene.
+TEST_F(GoldThrows, ThePulleysElfFreedFirstCheersThenTheDoorShutsAndTheCageEndsTheScene) {
+  readyVideo();
+  readyToThrow("scene2_find_cage_later.txt");
+  for (int k = 0; k < 3; ++k) ASSERT_TRUE(throwOne(k, true)) << k;
+  ASSERT_TRUE(run("until event root.sc_2a.scripete gataSpiridus 3000\nuntil sound c14 playing 500\nexpect frame root 8"));
+  ASSERT_TRUE(h->runUntil([&] { return root()->currentFrame() == 7; }, 5000));
+  EXPECT_TRUE(run("expect sound c14 stopped"));
+  EXPECT_EQ(clip("sc_2")->x(), 1200);
+  EXPECT_EQ(clip("sc_2.usa")->currentFrame(), 2);
+  EXPECT_FALSE(shown("st"));
+  EXPECT_TRUE(shown("dr"));
+  EXPECT_TRUE(scene()->gateOpen());
+  EXPECT_FALSE(h->node("root.sc_2.usa")->hasListener(rt::ev::kClick));
+  EXPECT_TRUE(h->runUntil([&] { return shown("btHint"); }, 1000));
+  ASSERT_TRUE(run("tap root.dr\ntap root.sc_2.spiridus\nuntil event root.sc_2.spiridus gataElf 3000\n"
+                  "until sound j12_1 playing 6000\nuntil shown root.btn_next 20000"));
+  EXPECT_FALSE(shown("btHint"));
+  EXPECT_EQ(score(), 1310);
 }
 
 }  // namespace
