@@ -200,6 +200,32 @@ TEST_F(GoldScene2, TwoRetriesLeaveOneBarOneOfEachArrowAndOneRoom) {
   EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 490 + 3 * 820);
 }
 
+// The cage elf freed first starts the hint's polling again while the pointer bubble's wait is
+// still pending: the bubble still shows once.
+TEST_F(GoldScene2, TheFirstElfFreedWhileThePointerWaitsShowsOnePointerBubble) {
+  readyVideo();
+  intoTheRoom();
+  std::string s = "tap root.st\ntap root.sc_2.puzzle\nwait 420\n";
+  for (int i = 3; i >= 1; --i)
+    for (int j = 3; j >= 1; --j)
+      s += "drag root.containerMc.puzzle_pieces.piece_" + std::to_string(i) + "_" + std::to_string(j) + " " +
+           std::to_string(125 + (i - 1) * 133 + 66.5) + " " + std::to_string(40 + (j - 1) * 133 + 66.5) + " 1\n";
+  // The pointer is due 10 s after the return; the elf freed at about 6 s, a second wait would
+  // end after the first bubble has gone.
+  s += "until frame root 7 5000\nwait 5000\ntap root.sc_2.spiridus\nuntil sound c14 playing 3000";
+  ASSERT_TRUE(run(s));
+  ASSERT_FALSE(shown("mcSageataHint"));
+  int shows = 0;
+  bool was = false;
+  for (int t = 0; t < 60 * 40; ++t) {
+    h->ticks(1);
+    const bool now = shown("mcSageataHint");
+    shows += now && !was;
+    was = now;
+  }
+  EXPECT_EQ(shows, 1);
+}
+
 // ------------------------------------------------------------------------- the throws
 
 class GoldThrows : public GoldScene2 {
