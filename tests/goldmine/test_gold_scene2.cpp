@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "reusables/VarClass.h"
 #include "runtime/tween.h"
 #include "specialized/Niv2/BabyZorelle_sc2.h"
 #include "tests/goldmine/gold_fixture.h"
@@ -61,18 +62,26 @@ class GoldScene2 : public gold_test::GoldRun {
   std::shared_ptr<test_support::FakeVideo> video;
 };
 
-TEST_F(GoldScene2, TheSandTakesNineTapsAndCoversNothing) {
-  intoTheRoom();
-  ASSERT_TRUE(run("tap root.st"));
-  for (int tap = 1; tap <= 9; ++tap) {
-    SCOPED_TRACE(tap);
-    ASSERT_TRUE(run("tap root.sc_2.nisip"));
-    EXPECT_EQ(clip("sc_2.nisip")->currentFrame(), tap + 1);
-    EXPECT_EQ(clip("sc_2.nisip")->visible(), tap < 9);
-    EXPECT_TRUE(scene()->gateOpen());
+class GoldSand : public GoldScene2 {
+ protected:
+  // Nine taps, one frame each, whatever the difficulty; the gate opens after each; no points.
+  void nineTaps(int difficulty) {
+    intoTheRoom();
+    toolkit::VarClass::_nivDif = difficulty;
+    ASSERT_TRUE(run("tap root.st"));
+    for (int tap = 1; tap <= 9; ++tap) {
+      SCOPED_TRACE(tap);
+      ASSERT_TRUE(run("tap root.sc_2.nisip"));
+      EXPECT_EQ(clip("sc_2.nisip")->currentFrame(), tap + 1);
+      EXPECT_EQ(clip("sc_2.nisip")->visible(), tap < 9);
+      EXPECT_TRUE(scene()->gateOpen());
+    }
+    EXPECT_EQ(score(), 490);
   }
-  EXPECT_EQ(score(), 490);
-}
+};
+
+TEST_F(GoldSand, TakesNineTapsAndCoversNothing) { nineTaps(1); }
+TEST_F(GoldSand, TakesNineTapsAtTheEasiestDifficultyToo) { nineTaps(0); }
 
 TEST_F(GoldScene2, TheCagedElfWithoutThePliersAsksForThem) {
   intoTheRoom();

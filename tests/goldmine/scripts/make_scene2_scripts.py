@@ -8,7 +8,7 @@ CELL, LEFT, TOP = 133, 125, 40  # the jigsaw's cells on the stage
 
 
 def enter_from_map():
-    return ["until shown root.scena_2 20000", "wait 500", "press root.scena_2", "until frame root 7 3000",
+    return ["until shown root.scena_2 20000", "wait 500", "seed 2", "press root.scena_2", "until frame root 7 3000",
             "expect visible root.dr false", "expect alpha root.sc_2.mcZorelle2 0",
             "until event root.sc_2.lift gataLift 2000", "expect alpha root.sc_2.mcZorelle2 1",
             "until sound k4_1 playing 3000", "until sound j8_1 playing 5000", "wait 4000"]
