@@ -33,8 +33,9 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
   void open() {
     table_->setVisible(true);
     table_->setAlpha(1);
-    auto self = shared_from_this();
-    table_->addListener(kOpened, key("open"), [self](rt::Event&) { self->opened(); });
+    table_->addListener(kOpened, key("open"), [self = weak_from_this()](rt::Event&) {
+      if (auto s = self.lock()) s->opened();
+    });
     table_->play();
   }
 
@@ -65,8 +66,9 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
         label_ = "n" + std::to_string(digit);
         left_ = false;
         box->play();
-        auto self = shared_from_this();
-        rt::R().onEnterFrame(key("roll"), [self] { self->tick(); });
+        rt::R().onEnterFrame(key("roll"), [self = weak_from_this()] {
+          if (auto s = self.lock()) s->tick();
+        });
         return;
       }
       ++index_;
@@ -100,14 +102,16 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
   }
 
   void settled() {
-    auto self = shared_from_this();
-    hold_ = rt::after(kHoldMs, [self] { self->close(); });
+    hold_ = rt::after(kHoldMs, [self = weak_from_this()] {
+      if (auto s = self.lock()) s->close();
+    });
   }
 
   void close() {
     hold_.reset();
-    auto self = shared_from_this();
-    table_->addListener(kClosed, key("close"), [self](rt::Event&) { self->closed(); });
+    table_->addListener(kClosed, key("close"), [self = weak_from_this()](rt::Event&) {
+      if (auto s = self.lock()) s->closed();
+    });
     table_->play();
   }
 
@@ -131,8 +135,9 @@ scorClass::scorClass(rt::ClipRef tabela, std::function<void()> callback)
   if (!tabela) {
     // Nothing to show, but the scene end still goes on after the usual hold.
     rt::trace("[scorClass] no score table to show");
-    auto s = s_;
-    s_->hold_ = rt::after(kHoldMs, [s] {
+    s_->hold_ = rt::after(kHoldMs, [self = std::weak_ptr<State>(s_)] {
+      auto s = self.lock();
+      if (!s) return;
       s->hold_.reset();
       s->callBack();
     });
@@ -140,6 +145,16 @@ scorClass::scorClass(rt::ClipRef tabela, std::function<void()> callback)
   }
   s_->table_ = std::move(tabela);
   s_->open();
+}
+
+scorClass::~scorClass() {
+  // The table's listeners and its roll go with the table run.
+  if (s_->table_) {
+    s_->table_->removeListener(kOpened, s_->key("open"));
+    s_->table_->removeListener(kClosed, s_->key("close"));
+  }
+  if (rt::Runtime::exists()) rt::R().offEnterFrame(s_->key("roll"));
+  if (s_->hold_) s_->hold_->cancel();
 }
 
 }  // namespace toolkit

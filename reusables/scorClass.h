@@ -11,6 +11,9 @@
 // box that comes back to frame 1 without meeting its digit's label stops there (showing 0),
 // and so does one that its own timeline stops before the label, so a damaged box never keeps
 // the table from closing. Without a table the callback still comes, once, after the hold.
+//
+// The table runs while this object lives (the scene that shows it keeps it): its listeners and
+// timers hold it weakly, so a table left behind with its episode keeps nothing alive.
 #pragma once
 #include <functional>
 #include <memory>
@@ -22,6 +25,9 @@ namespace toolkit {
 class scorClass {
  public:
   scorClass(rt::ClipRef tabela, std::function<void()> callback);
+  ~scorClass();
+  scorClass(const scorClass&) = delete;
+  scorClass& operator=(const scorClass&) = delete;
 
   // The largest score the table can show.
   static constexpr int kMaxShown = 99999;

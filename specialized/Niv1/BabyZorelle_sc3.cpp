@@ -138,28 +138,41 @@ void BabyZorelle_sc3::backAfter(const rt::ClipRef& clip, double ms) {
   });
 }
 
+// The code cabinet: both doors open, the display opens and shows the safe's code for 2 s,
+// then closes; the doors close and the input opens again. The waits hold no clip.
 void BabyZorelle_sc3::showCode() {
-  for (const char* n : {"usa2", "usa3"})
-    if (auto d = roomClip(n)) d->gotoAndStop(2);
+  setCabinetDoors(2);
   auto code = roomClip("codCifru");
   if (!code) {
     enableGame();
     return;
   }
-  once(code, "arataCifru", [this, code] {
-    for (size_t i = 0; i < 3 && i < toolkit::VarClass::_arrCod.size(); ++i)
-      if (auto digit = roomClip("codCifru.c_" + std::to_string(i))) digit->gotoAndStop(toolkit::VarClass::_arrCod[i]);
-    later(2000, [this, code] {
-      once(code, "gataCifru", [this, code] {
-        code->gotoAndStop(1);
-        for (const char* n : {"usa2", "usa3"})
-          if (auto d = roomClip(n)) d->gotoAndStop(1);
-        enableGame();
-      });
-      code->play();
-    });
-  });
+  once(code, "arataCifru", [this] { codeShown(); });
   code->play();
+}
+
+void BabyZorelle_sc3::codeShown() {
+  for (size_t i = 0; i < 3 && i < toolkit::VarClass::_arrCod.size(); ++i)
+    if (auto digit = roomClip("codCifru.c_" + std::to_string(i))) digit->gotoAndStop(toolkit::VarClass::_arrCod[i]);
+  later(2000, [this] { closeCode(); });
+}
+
+void BabyZorelle_sc3::closeCode() {
+  auto code = roomClip("codCifru");
+  if (!code) return;
+  once(code, "gataCifru", [this] { codeClosed(); });
+  code->play();
+}
+
+void BabyZorelle_sc3::codeClosed() {
+  if (auto code = roomClip("codCifru")) code->gotoAndStop(1);
+  setCabinetDoors(1);
+  enableGame();
+}
+
+void BabyZorelle_sc3::setCabinetDoors(int frame) {
+  for (const char* n : {"usa2", "usa3"})
+    if (auto d = roomClip(n)) d->gotoAndStop(frame);
 }
 
 // An ingredient leaves the gate open while its chime plays.
@@ -250,29 +263,43 @@ void BabyZorelle_sc3::zoomInto(int element, const std::string& event, const scen
   clip->gotoAndStop(2);
 }
 
-// The painting slides aside and the recipe behind it unrolls.
+// The painting slides aside and the recipe behind it unrolls; the heroine reads it out, the
+// scroll rolls up and the recipe goes. The waits hold no clip.
 void BabyZorelle_sc3::movePainting() {
   if (auto r = room()) r->setX(-100);
   markDone(kPainting);
-  tweenTo(_arrElemSc[kPainting], 0.5, {.x = 110}, rt::Ease::QuadOut, [this] {
-    auto recipe = roomClip("mcF");
-    auto r = room();
-    if (!recipe || !r) {
-      enableGame();
-      return;
-    }
-    r->setChildIndex(recipe, r->numChildren() - 1);
-    once(recipe, "vedePotiune", [this, recipe] {
-      _soundV = say("j10", roomClip("mcZorelle.gura"), [this, recipe] {
-        once(recipe, "gataFormula", [this, recipe] {
-          recipe->setVisible(false);
-          enableGame();
-        });
-        if (auto scroll = roomClip("mcF.formula")) scroll->play();
-      });
-    });
-    recipe->play();
-  });
+  tweenTo(_arrElemSc[kPainting], 0.5, {.x = 110}, rt::Ease::QuadOut, [this] { unrollRecipe(); });
+}
+
+void BabyZorelle_sc3::unrollRecipe() {
+  auto recipe = roomClip("mcF");
+  auto r = room();
+  if (!recipe || !r) {
+    enableGame();
+    return;
+  }
+  r->setChildIndex(recipe, r->numChildren() - 1);
+  once(recipe, "vedePotiune", [this] { readRecipe(); });
+  recipe->play();
+}
+
+void BabyZorelle_sc3::readRecipe() {
+  _soundV = say("j10", roomClip("mcZorelle.gura"), [this] { rollUpRecipe(); });
+}
+
+void BabyZorelle_sc3::rollUpRecipe() {
+  auto recipe = roomClip("mcF");
+  if (!recipe) {
+    enableGame();
+    return;
+  }
+  once(recipe, "gataFormula", [this] { recipeRead(); });
+  if (auto scroll = roomClip("mcF.formula")) scroll->play();
+}
+
+void BabyZorelle_sc3::recipeRead() {
+  if (auto recipe = roomClip("mcF")) recipe->setVisible(false);
+  enableGame();
 }
 
 // Out of the door: from here on the room takes no more input.

@@ -30,6 +30,10 @@ class BabyZorelle_sc3 : public scene::Scene {
   void clicElem(int index);
   void backAfter(const rt::ClipRef& clip, double ms);
   void showCode();
+  void codeShown();
+  void closeCode();
+  void codeClosed();
+  void setCabinetDoors(int frame);
   void clicIngredient(int index);
   // What the input does once the potion has brewed: on entering the room the game starts (input
   // and the hint's polling); after the last ingredient's chime only the input comes on.
@@ -41,6 +45,10 @@ class BabyZorelle_sc3 : public scene::Scene {
   void toPicture();
   void zoomInto(int element, const std::string& event, const scene::SceneId& next);
   void movePainting();
+  void unrollRecipe();
+  void readRecipe();
+  void rollUpRecipe();
+  void recipeRead();
   void walkOut();
 
   std::vector<rt::ClipRef> _arrElemSc;  // usa .. puzzle

@@ -106,4 +106,16 @@ TEST_F(GoldScripts, BackDuringThePreloadStopsIt) {
   EXPECT_FALSE(store().has("f1_1"));
 }
 
+// Scene 1 from the hub's map, the best way: 490.
+TEST_F(GoldScripts, SceneOneEndsWith490) { run("scene1.txt", {}); }
+
+// A third wrong plank takes 50 points and the bridge; built again, the scene still ends.
+TEST_F(GoldScripts, AThirdWrongPlankResetsTheBridgeAndTheSceneStillEnds) { run("bridge_reset.txt", {}); }
+
+// Scene 1 alone from a store where it is done: it plays and scores again.
+TEST_F(GoldScripts, SceneOneAgainFromAStoreWhereItIsDone) {
+  run("scene1_again.txt", {{"l1_1", 2}, {"l2_1", 1}, {"l3_1", 0}, {"l4_1", 0},
+                           {"f1_1", 0}, {"f2_1", 0}, {"f3_1", 1}, {"f4_1", 1}});
+}
+
 }  // namespace

@@ -198,4 +198,45 @@ TEST_F(CastleHint, TheSafesHintShowsTheCabinetThenTheSafe) {
   EXPECT_TRUE(sc->gateOpen());
 }
 
+// Leaving the episode (its root taken away) while the code display opens, shows or closes, or
+// while the recipe unrolls or rolls up: the waits keep neither the clip they listen on nor the
+// episode's tree.
+TEST_F(CastlePotionRoom, LeavingDuringTheCodeOrTheRecipeFreesTheEpisode) {
+  struct Moment {
+    const char* name;
+    double x;             // the room's view
+    const char* tapped;   // in the room
+    const char* waitsOn;  // the clip the scene waits on, in the room
+    std::function<bool()> reached;
+    double thenMs;
+  };
+  auto code = [this] { return frameOf("sc_3.codCifru"); };
+  const Moment moments[] = {
+      {"the code opens", 300, "usa2", "codCifru", [&] { return code() > 1; }, 0},
+      {"the code shows", 300, "usa2", "codCifru", [&] { return code() == 10; }, 500},
+      {"the code closes", 300, "usa2", "codCifru", [&] { return code() > 10; }, 0},
+      {"the recipe unrolls", -100, "puzzle", "mcF", [this] { return frameOf("sc_3.mcF") > 1; }, 0},
+      {"the recipe is read", -100, "puzzle", "mcF",
+       [this] { return clip("sc_3.mcZorelle.gura")->playing(); }, 200},
+  };
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.name);
+    std::weak_ptr<rt::Clip> episodeRoot, waitedOn;
+    toolkit::VarClass::_arrElemente.assign(10, 0);
+    {
+      auto sc = room(m.x);
+      tap(std::string("sc_3.") + m.tapped);
+      ASSERT_TRUE(until(m.reached, 5000));
+      ms(m.thenMs);
+      waitedOn = clip(std::string("sc_3.") + m.waitsOn);
+      ASSERT_FALSE(waitedOn.expired());
+      episodeRoot = root();
+      R.stage().removeChild(root());
+    }
+    h->ticks(2);
+    EXPECT_TRUE(waitedOn.expired());
+    EXPECT_TRUE(episodeRoot.expired());
+  }
+}
+
 }  // namespace

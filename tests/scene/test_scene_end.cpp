@@ -208,5 +208,39 @@ TEST_F(SceneEndTest, TheFailPanelsRetryKeepsItsControllerAndQuitResetsTheNextBut
   }
 }
 
+// Leaving the episode (the hub takes its root away) while the score table opens, holds or
+// closes: nothing the table started keeps the episode's tree alive.
+TEST_F(SceneEndTest, LeavingWhileTheScoreTableRunsFreesTheEpisode) {
+  struct Moment {
+    const char* name;
+    std::function<bool(const rt::Clip&)> reached;  // of the table
+    double thenMs;
+  };
+  const Moment moments[] = {
+      {"opens", [](const rt::Clip& t) { return t.visible() && t.currentFrame() > 1; }, 0},
+      {"holds", [](const rt::Clip& t) { return t.currentFrame() == 10 && !t.playing(); }, 500},
+      {"closes", [](const rt::Clip& t) { return t.currentFrame() > 10; }, 0},
+  };
+  store().set("punctaj", 340);
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.name);
+    std::weak_ptr<rt::Clip> episodeRoot, tableClip;
+    {
+      auto ep = std::make_unique<TestEpisode>(EpisodeId::Castle);
+      auto s = scene(*ep, 1);
+      s->arataScor();
+      auto table = clip("tabelaScor");
+      ASSERT_TRUE(h->runUntil([&] { return m.reached(*table); }, 8000));
+      ms(m.thenMs);
+      tableClip = table;
+      episodeRoot = root();
+      R.stage().removeChild(root());
+    }
+    h->ticks(2);
+    EXPECT_TRUE(episodeRoot.expired());
+    EXPECT_TRUE(tableClip.expired());
+  }
+}
+
 }  // namespace
 }  // namespace scene_test

@@ -16,7 +16,7 @@ using toolkit::punctajClass;
 namespace scene {
 
 Scene::Scene(const Episode& episode, int sceneNumber)
-    : Controller(&episode), episode_(episode), values_(episode.values.sceneValues(sceneNumber)), gate_(this), butOp_(this, "butOp") {
+    : Controller(&episode), episode_(episode), values_(episode.values.sceneValues(sceneNumber)), gate_(this), butOp_(this, "butOp"), kept_(this, "kept") {
   gate_.setHandCursor(values_.handCursorOnMembers);
   butOp_.setHandCursor(true);
   _arrSoundCJ = {"c11", "c12", "c13", "c14"};
@@ -110,6 +110,7 @@ void Scene::enableGame() {
   armGate(gate_);
   if (values_.hasHint)
     gate_.click(rootChild("btHint"), life().bind([this](rt::Event& e) { showVideoHint(e); }));
+  onGateOpened();
 }
 
 void Scene::disableGame() {
@@ -123,6 +124,7 @@ void Scene::disableGame() {
 void Scene::handOver() {
   Controller::handOver();
   disableGame();
+  kept_.disarmAll();
 }
 
 // ------------------------------------------------------------------------- points
