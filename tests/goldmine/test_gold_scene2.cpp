@@ -235,6 +235,40 @@ TEST_F(GoldScene2, TheFirstElfFreedWhileThePointerWaitsShowsOnePointerBubble) {
   EXPECT_EQ(shows, 1);
 }
 
+// The hint shows the first item still in the room, from its view, whether it lies in the open
+// or still hidden in a container.
+TEST_F(GoldScene2, TheHintShowsTheFirstItemStillInTheRoomFromItsView) {
+  readyVideo();
+  video->readyAfterShowMs = 0;
+  intoTheRoom();
+  struct Row {
+    const char* before;  // taps before the hint
+    double roomX;
+    bool left, right;
+    double x, y;
+  };
+  // The first hint turns the room to its left view; the second starts from there.
+  for (Row row : {Row{"", 1200, false, true, -690, -10},  // the first part, still in the safe
+                  Row{"tap root.sc_2.seif\ntap root.sc_2.el_0\nwait 3000\n"
+                      "tap root.sc_2.lada\ntap root.sc_2.el_1\nwait 3000",
+                      -400, true, false, 720, 70}}) {  // then the one under the first stone
+    SCOPED_TRACE(row.roomX);
+    ASSERT_TRUE(run(row.before));
+    ASSERT_TRUE(waitGate(5000));
+    ASSERT_TRUE(h->runUntil([&] { return shown("btHint"); }, 1000));
+    ASSERT_TRUE(run("tap root.btHint\ntap root.popVideo.btYes\nwait 100"));
+    EXPECT_EQ(clip("sc_2")->x(), row.roomX);
+    EXPECT_EQ(shown("st"), row.left);
+    EXPECT_EQ(shown("dr"), row.right);
+    EXPECT_TRUE(shown("sc_2.mcSageata"));
+    EXPECT_EQ(clip("sc_2.mcSageata")->x(), row.x);
+    EXPECT_EQ(clip("sc_2.mcSageata")->y(), row.y);
+    ASSERT_TRUE(run("wait 3500"));
+    EXPECT_FALSE(shown("sc_2.mcSageata"));
+    EXPECT_TRUE(scene()->gateOpen());
+  }
+}
+
 // ------------------------------------------------------------------------- the throws
 
 class GoldThrows : public GoldScene2 {
