@@ -2,6 +2,7 @@
 
 #include "reusables/VarClass.h"
 #include "specialized/Niv1/scene/PicturePreload.h"
+#include "specialized/Niv1/scene/Scene.h"
 #include "specialized/Niv2/Episode.h"
 
 using toolkit::VarClass;
@@ -19,7 +20,7 @@ void BabyZorelle_main::prepareScene(int scene) {
     return;
   }
   const std::string room = "sc_" + std::to_string(scene);
-  (scene == 2 ? VarClass::_firstBolS2 : VarClass::_firstBolS3) = true;
+  scene::Scene::firstEntryFlag(scene) = true;
   for (const char* m : {".mcZorelle.gura", ".mcZorelle.dorbo.gura"})
     if (auto mouth = rootChild(room + m)) mouth->gotoAndStop(1);
   scene::putPicture(kRoomPictures[scene - 1], holder(room + ".p1" + std::to_string(scene) + ".mc"));

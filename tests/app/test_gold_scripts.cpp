@@ -118,4 +118,7 @@ TEST_F(GoldScripts, SceneOneAgainFromAStoreWhereItIsDone) {
                            {"f1_1", 0}, {"f2_1", 0}, {"f3_1", 1}, {"f4_1", 1}});
 }
 
+// The hint in scene 1: the first item still in the room decides the view and the arrow.
+TEST_F(GoldScripts, TheHintInSceneOnePointsAtTheFirstItemStillInTheRoom) { run("hint1.txt", {}); }
+
 }  // namespace

@@ -103,12 +103,19 @@ TEST_F(GoldSceneOne, WrongPlanksCostLivesFromTheRightAndTheThirdResetsTheBridge)
   EXPECT_EQ(scene->planksInPlace(), 1);
 }
 
-TEST_F(GoldSceneOne, ThePointerHidesWithAPlankInHandAndComesBackWhenItIsLaid) {
+TEST_F(GoldSceneOne, WithAPlankInHandThePointerHidesAndTheArrowsStillWork) {
   find(1);
   toView(1200);
   ASSERT_TRUE(run("press root.banner_1.scandura_1"));
   EXPECT_TRUE(scene->plankInHand());
   EXPECT_TRUE(R.platform().pointerHidden);
+  // With a plank in hand the arrows still take their press: the plank under the pointer
+  // takes no pointer input, and a release over no spot keeps it in hand.
+  ASSERT_TRUE(run("press root.dr\nreleaseAt 760 250"));
+  EXPECT_EQ(clip("sc_1")->x(), 400);
+  EXPECT_TRUE(scene->plankInHand());
+  ASSERT_TRUE(run("press root.st\nreleaseAt 40 250"));
+  EXPECT_EQ(clip("sc_1")->x(), 1200);
   auto [x, y] = spot(1);
   ASSERT_TRUE(run("move " + std::to_string(x) + " " + std::to_string(y) + "\nreleaseAt " + std::to_string(x) + " " +
                   std::to_string(y)));

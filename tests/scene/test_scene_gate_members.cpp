@@ -122,5 +122,15 @@ TEST_F(GateMembersTest, ALivesRowLosesFromItsLastIconAndResets) {
   EXPECT_EQ(frames(), (std::vector<int>{1, 1, 1}));
 }
 
+TEST_F(GateMembersTest, AScenesFirstEntryIsTakenOnce) {
+  TestEpisode ep(EpisodeId::GoldMine);
+  auto s = startScene(ep, 2);
+  FixtureScene::firstEntryFlag(2) = true;
+  EXPECT_TRUE(toolkit::VarClass::_firstBolS2);
+  EXPECT_TRUE(s->takeFirstEntry());
+  EXPECT_FALSE(s->takeFirstEntry());  // a retry finds it taken
+  EXPECT_FALSE(toolkit::VarClass::_firstBolS2);
+}
+
 }  // namespace
 }  // namespace scene_test

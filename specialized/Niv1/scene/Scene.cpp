@@ -17,7 +17,7 @@ using toolkit::punctajClass;
 namespace scene {
 
 Scene::Scene(const Episode& episode, int sceneNumber)
-    : Controller(&episode), episode_(episode), values_(episode.values.sceneValues(sceneNumber)), gate_(this), butOp_(this, "butOp"), kept_(this, "kept") {
+    : Controller(&episode), episode_(episode), values_(episode.values.sceneValues(sceneNumber)), gate_(this), butOp_(this, "butOp") {
   gate_.setHandCursor(values_.handCursorOnMembers);
   butOp_.setHandCursor(true);
   _arrSoundCJ = {"c11", "c12", "c13", "c14"};
@@ -120,6 +120,24 @@ void Scene::disableGame() {
   if (values_.cursorToFrameOneOnClose)
     if (auto c = rootChild(rootnames::kCursor)) c->gotoAndStop(1);
   onGateClosed();
+}
+
+bool& Scene::firstEntryFlag(int scene) {
+  static bool none = false;
+  switch (scene) {
+    case 1: return VarClass::_firstBolS1;
+    case 2: return VarClass::_firstBolS2;
+    case 3: return VarClass::_firstBolS3;
+  }
+  none = false;
+  return none;
+}
+
+bool Scene::takeFirstEntry() {
+  bool& flag = firstEntryFlag(values_.scene);
+  const bool first = flag;
+  flag = false;
+  return first;
 }
 
 void Scene::handOver() {

@@ -64,6 +64,11 @@ class Scene : public Controller {
   void enableGame();
   void disableGame();
   bool gateOpen() const { return gateOpen_; }
+  // Scene n's first-entry flag in the game state: the map sets it when it enters the scene,
+  // the scene's set-up takes it (a retry of the scene then runs without its intro).
+  static bool& firstEntryFlag(int scene);
+  // This scene's flag, read and cleared.
+  bool takeFirstEntry();
   virtual void startGame();
   // Handing over closes the gate for good.
   void handOver() override;
@@ -248,8 +253,6 @@ class Scene : public Controller {
   const SceneValues& values_;
   Gate gate_;
   Gate butOp_;
-  Gate kept_;
-  int failPanel_ = 0;
   bool gateOpen_ = false;
   int boardOutcome_ = 0, boardFrame_ = 0;
   static int& outcomeForNextScene();
@@ -258,6 +261,8 @@ class Scene : public Controller {
   std::function<void()> afterBubble_, afterClose_;
   rt::TimerRef hold_, secondPlace_;
   std::shared_ptr<toolkit::scorClass> table_;
+  Gate kept_{this, "kept"};
+  int failPanel_ = 0;
 };
 
 }  // namespace scene
