@@ -46,7 +46,6 @@ void BabyZorelle_sc2::fillLists() {
   for (const char* o : kObjects) _arrOb.push_back(roomClip(o));
   if (auto elves = roomClip("spiri2")) elves->setVisible(false);
   setArrows(std::nullopt, false);
-  scene::putPicture(kRoomPicture, roomClip("p12.mc"));
 }
 
 void BabyZorelle_sc2::roomOpening() {

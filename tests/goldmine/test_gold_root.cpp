@@ -31,7 +31,7 @@ const std::vector<Span> kSpans = {
     {"sc_3", 11, 12},   {"troll", 11, 12},   {"semnI", 11, 12},     {"bt_back", 11, 12},
     {"el_0", 11, 12},   {"el_4", 11, 12},    {"el_8", 11, 12},      {"gameMc", 12, 12},
     {"st", 5, 12},      {"dr", 5, 12},       {"txtPT", 7, 12},
-    {"tabelaScor", 1, 12}, {"btn_next", 1, 12}, {"fer_wait", 1, 12}, {"btHint", 1, 12},
+    {"tabelaScor", 1, 12}, {"btn_next", 2, 12}, {"fer_wait", 1, 12}, {"btHint", 1, 12},
     {"mcSageataHint", 1, 12}, {"locElemM", 1, 12}, {"txtPunctaj", 1, 12}, {"placa_but", 1, 12},
     {"cursor", 1, 12},
 };

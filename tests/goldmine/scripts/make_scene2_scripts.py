@@ -8,7 +8,7 @@ CELL, LEFT, TOP = 133, 125, 40  # the jigsaw's cells on the stage
 
 
 def enter_from_map():
-    return ["until shown root.scena_2 20000", "wait 500", "press root.scena_2", "until frame root 7 3000",
+    return ["until shown root.scena_2 20000", "wait 500", "seed 2", "press root.scena_2", "until frame root 7 3000",
             "expect visible root.dr false", "expect alpha root.sc_2.mcZorelle2 0",
             "until event root.sc_2.lift gataLift 2000", "expect alpha root.sc_2.mcZorelle2 1",
             "until sound k4_1 playing 3000", "until sound j8_1 playing 5000", "wait 4000"]
@@ -23,7 +23,7 @@ def solve_jigsaw():
     return out + ["expect alpha root.stars 1"]
 
 
-def find_everything(jigsaw_timeout=False):
+def find_everything(jigsaw_timeout=False, cage=True):
     out = ["# The right view: under the stones, in the crack, in the chest.",
            "tap root.sc_2.piatra1", "tap root.sc_2.el_2", "wait 3000",
            "expect alpha root.banner_2.el_2 1", "expect frame root.sc_2.piatra1 3",
@@ -43,9 +43,10 @@ def find_everything(jigsaw_timeout=False):
                 "wait 720", "expect frame root 10", "expect alpha root.stars 0"]
     out += solve_jigsaw()
     out += ["until frame root 7 5000", "wait 3000", "expect alpha root.banner_2.el_3 1",
+] + ([
             "# The pliers free the caged elf; the scene goes on.",
             "tap root.sc_2.spiridus", "expect visible root.banner_2.el_3 false",
-            "until sound c14 playing 3000", "wait 2000",
+            "until sound c14 playing 3000", "wait 2000"] if cage else []) + [
             "# The left view: the safe, the crate, the last stone and two boulders.",
             "tap root.st", "expect x root.sc_2 1200",
             "tap root.sc_2.seif", "tap root.sc_2.el_0", "until sound j11_1 playing 3000", "wait 3000",
@@ -116,6 +117,9 @@ write("scene2_throws_fail.txt", ["Gold mine scene 2 with ten throws that all fal
 write("scene2_enter.txt", ["Gold mine scene 2 entered from the map, up to its open gate after the opening lines."], enter_from_map())
 write("scene2_find.txt", ["Gold mine scene 2 from its open gate on the right view: everything found, into the",
                           "catapult room, the cut-scene played."], find_everything())
+write("scene2_find_cage_later.txt", ["Gold mine scene 2 from its open gate on the right view: everything found but the",
+                                     "caged elf left in its cage, into the catapult room, the cut-scene played."],
+      find_everything(cage=False))
 write("scene2_misses.txt", ["Gold mine scene 2's throws: ten that fall short, up to the fail panel."], ten_misses())
 write("scene2_retry.txt", ["Gold mine scene 2's fail panel: the retry, to the open gate on the right view."], retry())
 write("scene2_hits.txt", ["Gold mine scene 2's throws: three into the bucket, the end and back to the map."],
