@@ -276,4 +276,28 @@ INSTANTIATE_TEST_SUITE_P(WaysBack, GoldKitchenHint,
                                            HintCase{WayBack::ClosedEarly, true},
                                            HintCase{WayBack::ArrowEnd, true}));
 
+// The cauldron sends every ingredient found since the last batch into the pot at once and
+// scores 20 for the batch; its bubble shows the ingredients never found; with nothing new the
+// heroine says so and nothing is scored.
+TEST_F(GoldKitchen, TheCauldronTakesEveryNewIngredientInOneBatch) {
+  ASSERT_TRUE(enterKitchen());
+  store().set("punctaj", 0);
+  auto k = kitchen();
+  ASSERT_TRUE(throughTheFirstPass());
+  ASSERT_TRUE(run("tap root.sc_3.el_5\nwait 1550\npress root.dr\ntap root.sc_3.el_0\nwait 1550\npress root.st\n"
+                  "tap root.sc_3.ceaun\nexpect frame root.sc_3.oala 2\nexpect visible root.sc_3.oala.bula"));
+  EXPECT_EQ(k->ingredientsFound(), 2);
+  EXPECT_FALSE(k->waiting());
+  for (int i = 0; i <= 6; ++i)
+    EXPECT_EQ(clip("sc_3.oala.bula.el_" + std::to_string(i))->visible(), i != 0 && i != 5) << i;
+  ASSERT_TRUE(run("wait 1700\nexpect frame root.sc_3.oala 1\nexpect visible root.sc_3.oala.bula false"));
+  EXPECT_EQ(k->ingredientsInPot(), 2);
+  EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 80);
+  EXPECT_TRUE(k->waiting());
+  ASSERT_TRUE(run("tap root.sc_3.ceaun\nuntil sound j14_1 playing 100\nwait 1700"));
+  EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 80);
+  EXPECT_TRUE(k->gateOpen());
+  EXPECT_TRUE(k->waiting());
+}
+
 }  // namespace
