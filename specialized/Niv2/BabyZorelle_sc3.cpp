@@ -7,6 +7,7 @@
 #include "runtime/random.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+#include "specialized/Niv1/scene/PicturePreload.h"
 #include "specialized/Niv2/Episode.h"
 
 using toolkit::VarClass;
@@ -362,8 +363,7 @@ void BabyZorelle_sc3::failRetry() {
   handOn(kScene3, {.through = "map", .setUp = [this] {
     for (const char* m : {"sc_3.mcZorelle.gura", "sc_3.mcZorelle.dorbo.gura"})
       if (auto mouth = rootChild(m)) mouth->gotoAndStop(1);
-    if (VarClass::_arrMC.size() >= 9 && VarClass::_arrMC[8])
-      if (auto holder = rootChild("sc_3.p13.mc")) holder->addChild(VarClass::_arrMC[8]);
+    scene::putPicture(kRoomPictures[2], rootChild("sc_3.p13.mc"));
     if (auto w = rootChild("fer_wait")) w->setVisible(false);
   }});
 }

@@ -104,6 +104,10 @@ TEST_F(GoldKitchenPlay, CaughtByTheTrollThenFinishing) {
   ASSERT_TRUE(play("kitchen_caught.txt"));
   EXPECT_NE(kitchen(), first);
   EXPECT_TRUE(first->caught());
+  // The kitchen built afresh shows its picture again.
+  auto picture = clip("sc_3.p13.mc");
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->numChildren(), 1);
   ASSERT_TRUE(play("kitchen_batches.txt"));
   ASSERT_TRUE(playCatch(90000, true));
   finish();
