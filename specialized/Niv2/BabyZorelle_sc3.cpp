@@ -70,11 +70,10 @@ void BabyZorelle_sc3::fillLists() {
 }
 
 void BabyZorelle_sc3::roomOpening() {
-  if (!VarClass::_firstBolS3) {
+  if (!takeFirstEntry()) {
     startGame();
     return;
   }
-  VarClass::_firstBolS3 = false;
   speak({{"j13_1", roomClip("mcZorelle.gura")}}, [this] { startGame(); });
 }
 
