@@ -304,4 +304,38 @@ TEST_F(GoldKitchen, TheCauldronTakesEveryNewIngredientInOneBatch) {
   EXPECT_TRUE(k->waiting());
 }
 
+// The hint arrow shows the first goal not yet met, from the view it is seen in: the lying and
+// hidden ingredients in order, then the safe key's place while the safe is shut, then the
+// cauldron.
+struct HintGoalCase {
+  int owned;  // twins el_0 .. el_(owned - 1) already owned
+  double roomX, arrowX, arrowY;
+  bool left, right;
+};
+class GoldKitchenHintGoal : public GoldKitchen, public ::testing::WithParamInterface<HintGoalCase> {};
+
+TEST_P(GoldKitchenHintGoal, TheArrowPointsAtTheFirstGoalNotYetMet) {
+  const HintGoalCase c = GetParam();
+  ASSERT_TRUE(enterKitchen());
+  rt::services().video().setup("gold");
+  ASSERT_TRUE(throughTheFirstPass());
+  for (int i = 0; i < c.owned; ++i) clip("el_" + std::to_string(i))->setAlpha(1);
+  ASSERT_TRUE(run("until visible root.btHint 4000\ntap root.btHint\ntap root.popVideo.btYes\n"
+                  "until visible root.sc_3.mcSageata 2500"));
+  EXPECT_EQ(clip("sc_3")->x(), c.roomX);
+  EXPECT_EQ(clip("sc_3.mcSageata")->x(), c.arrowX);
+  EXPECT_EQ(clip("sc_3.mcSageata")->y(), c.arrowY);
+  EXPECT_EQ(clip("sc_3.mcSageata")->rotation(), 0);
+  EXPECT_EQ(clip("st")->visible(), c.left);
+  EXPECT_EQ(clip("dr")->visible(), c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Goals, GoldKitchenHintGoal,
+                         ::testing::Values(HintGoalCase{0, -400, 500, 70, true, false},     // the mushroom
+                                           HintGoalCase{3, 1200, -590, 26, false, true},    // the egg in the chest
+                                           HintGoalCase{4, -400, 640, -160, true, false},   // the herb in its jar
+                                           HintGoalCase{5, 400, 170, -160, true, true},     // the crystal
+                                           HintGoalCase{6, 400, 250, -130, true, true},     // where the safe key shows
+                                           HintGoalCase{7, 400, -285, -15, true, true}));   // the cauldron
+
 }  // namespace
