@@ -164,4 +164,33 @@ TEST_F(GoldSceneOne, OnceAcrossTheBridgeTheLeftViewSpeaksThroughTheHeroineWhoCro
   EXPECT_FALSE(clip("sc_1.mcZorelle1.gura")->playing());
 }
 
+TEST_F(GoldSceneOne, RemarksOnTheLeftViewBeforeTheBridgeIsBuilt) {
+  find(1);
+  toView(1200);  // the bridge remark is said on this first arrival
+  // The tin without the rod: its remark and the companion's line, then it can be tapped again.
+  ASSERT_TRUE(run("tap root.sc_1.conserva\nticks 2"));
+  EXPECT_EQ(clip("sc_1.conserva")->currentFrame(), 2);
+  ASSERT_TRUE(run("until sound k3_1 playing 500"));
+  ASSERT_TRUE(h->runUntil([&] { return scene->gateOpen(); }, 5000));
+  EXPECT_EQ(clip("sc_1.conserva")->currentFrame(), 1);
+  EXPECT_TRUE(clip("sc_1.conserva")->visible());
+  // The bridge tapped while a plank is owned: the bar's pointer for 2500 ms.
+  ASSERT_TRUE(run("tap root.sc_1.pod"));
+  EXPECT_TRUE(clip("banner_1.mcS")->visible());
+  EXPECT_FALSE(scene->gateOpen());
+  ASSERT_TRUE(run("wait 2400"));
+  EXPECT_TRUE(clip("banner_1.mcS")->visible());
+  ASSERT_TRUE(run("wait 200"));
+  EXPECT_FALSE(clip("banner_1.mcS")->visible());
+  EXPECT_TRUE(scene->gateOpen());
+  // The mine before the bridge, the bridge remark said already: the remark picture for 2500 ms,
+  // no line.
+  ASSERT_TRUE(run("tap root.sc_1.mina\nticks 2"));
+  EXPECT_EQ(clip("sc_1.mina")->currentFrame(), 2);
+  ASSERT_TRUE(run("wait 2600"));
+  EXPECT_EQ(clip("sc_1.mina")->currentFrame(), 1);
+  EXPECT_TRUE(scene->gateOpen());
+  ASSERT_TRUE(run("expect sound j2_1 stopped"));
+}
+
 }  // namespace
