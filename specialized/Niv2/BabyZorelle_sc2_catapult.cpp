@@ -128,15 +128,13 @@ void BabyZorelle_sc2::loadBoulder(int pileIndex) {
     ball->setVisible(true);
   }
   catapult_.press(cr->findAs<rt::Clip>("catapulta.cata.cap"), life().bind([this](rt::Event& e) { pressHead(e); }));
-  rt::R().stage().addListener(rt::ev::kPointerUp, rt::ListenerKey(this, "throwRelease"),
-                              life().bind([this](rt::Event& e) { releasePointer(e); }));
+  life().listen(rt::R().stageRef(), rt::ev::kPointerUp, [this](rt::Event& e) { releasePointer(e); }, "throwRelease");
 }
 
 void BabyZorelle_sc2::pressHead(rt::Event& e) {
   currX = e.stageX;
   currY = e.stageY;
-  rt::R().stage().addListener(rt::ev::kPointerMove, rt::ListenerKey(this, "throwAim"),
-                              life().bind([this](rt::Event& ev) { movePointer(ev); }));
+  life().listen(rt::R().stageRef(), rt::ev::kPointerMove, [this](rt::Event& ev) { movePointer(ev); }, "throwAim");
 }
 
 void BabyZorelle_sc2::movePointer(rt::Event& e) {
@@ -196,8 +194,8 @@ void BabyZorelle_sc2::nextBoulder() {
 
 void BabyZorelle_sc2::removeCatapultListeners() {
   catapult_.disarmAll();
-  rt::R().stage().removeListener(rt::ev::kPointerUp, rt::ListenerKey(this, "throwRelease"));
-  rt::R().stage().removeListener(rt::ev::kPointerMove, rt::ListenerKey(this, "throwAim"));
+  life().unlisten(rt::R().stageRef(), rt::ev::kPointerUp, "throwRelease");
+  life().unlisten(rt::R().stageRef(), rt::ev::kPointerMove, "throwAim");
 }
 
 }  // namespace goldmine
