@@ -338,4 +338,29 @@ INSTANTIATE_TEST_SUITE_P(Goals, GoldKitchenHintGoal,
                                            HintGoalCase{6, 400, 250, -130, true, true},     // where the safe key shows
                                            HintGoalCase{7, 400, -285, -15, true, true}));   // the cauldron
 
+// Nothing the player finds or taps in the kitchen lies in the advert banner's strip (x 160-640,
+// y 430-480) or in the music switch's corner (x 720-800, y 0-80), in any of the three views.
+TEST_F(GoldKitchen, NothingToTapInTheBannerStripOrTheMusicCorner) {
+  ASSERT_TRUE(enterKitchen());
+  auto room = clip("sc_3");
+  std::vector<std::string> members = {"pietre", "cutie1", "dulap", "elG1", "elG2", "elG3", "elG4"};
+  for (int i = 0; i <= 8; ++i) members.push_back("el_" + std::to_string(i));
+  for (const char* o : {"cufar", "ceaun", "spiridus", "joc", "usa1", "usa2", "usa3", "borcan1", "borcan2",
+                        "cutie2", "seif"})
+    members.push_back(o);
+  for (double view : {1200.0, 400.0, -400.0}) {
+    room->setX(view);
+    for (auto& m : members) {
+      auto c = clip("sc_3." + m);
+      ASSERT_TRUE(c) << m;
+      const rt::Rect b = c->getBounds(&R.stage());
+      if (b.empty || b.right() <= 0 || b.left() >= 800) continue;  // not in this view
+      const bool inStrip = b.right() > 160 && b.left() < 640 && b.bottom() > 430;
+      const bool inCorner = b.right() > 720 && b.top() < 80;
+      EXPECT_FALSE(inStrip) << m << " in view " << view << ": bottom " << b.bottom();
+      EXPECT_FALSE(inCorner) << m << " in view " << view;
+    }
+  }
+}
+
 }  // namespace
