@@ -147,6 +147,9 @@ TEST_F(GoldKitchen, ThePatrolsTimingAndItsAlternatingWalks) {
   ASSERT_TRUE(run("wait 150"));
   EXPECT_TRUE(k->walking());
   ASSERT_TRUE(run("until frame root.troll 6 4100\nexpect x root.troll 420 0.5\nexpect visible root.bt_back"));
+  // While he stands and talks, the way out takes no click.
+  ASSERT_TRUE(run("tap root.bt_back\nexpect visible root.bt_back"));
+  EXPECT_TRUE(k->hidden());
   ASSERT_TRUE(run("until frame root.troll 2 6000\nexpect x root.troll -500"));
   EXPECT_FALSE(k->walking());
   EXPECT_TRUE(k->waiting());
