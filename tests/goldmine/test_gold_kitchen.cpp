@@ -366,4 +366,24 @@ TEST_F(GoldKitchen, NothingToTapInTheBannerStripOrTheMusicCorner) {
   }
 }
 
+// The pause between two passes follows the difficulty: 7000 ms at 0, 6000 at 1 (the episode's),
+// 5000 at 2.
+struct PauseCase {
+  int difficulty;
+  int pauseMs;
+};
+class GoldKitchenPause : public GoldKitchen, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(GoldKitchenPause, TheNextWarningComesAfterThePauseOfTheDifficulty) {
+  const PauseCase c = GetParam();
+  ASSERT_TRUE(enterKitchen());
+  toolkit::VarClass::_nivDif = c.difficulty;
+  ASSERT_TRUE(run("ticks 1\ntap root.sc_3.cutie1\nuntil frame root.troll 2 12000"));
+  ASSERT_TRUE(run("wait " + std::to_string(c.pauseMs - 50) + "\nexpect visible root.semnI false\nwait 100\n"
+                  "expect visible root.semnI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, GoldKitchenPause,
+                         ::testing::Values(PauseCase{0, 7000}, PauseCase{1, 6000}, PauseCase{2, 5000}));
+
 }  // namespace
