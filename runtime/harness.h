@@ -136,7 +136,15 @@ class Harness {
   // ---- scripts
   // Runs a script; stops at the first failing line ("line 7: tap btn_play: node not found").
   Result runScript(const std::string& text);
+  // A file's relative includes are found beside it.
   Result runScriptFile(const std::string& file);
+  // Runs the lines of another script file in place (the `include` verb). A relative `file` is
+  // found beside the script that includes it (beside the working folder for a script given as
+  // text). With `at`, a path's first step `root` in those lines means the node at `at`, so a
+  // script written on an episode's own root runs on the episode inside the hub. With `after`,
+  // only the lines after the first one that reads `after` run (a script's own start, which the
+  // including script has already played, is left out).
+  Result include(const std::string& file, const std::string& at, const std::string& after);
   // Splits a script into steps (comments and blank lines dropped); a quoting error fails.
   static Result parseScript(const std::string& text, std::vector<ScriptStep>* steps);
   Result runStep(const ScriptStep& step);
@@ -155,6 +163,9 @@ class Harness {
   void deliver();  // one tick, so queued input arrives
 
   ScopeRef scope_;  // the harness's own listeners live here, apart from every module
+  std::string rootAt_;     // what `root` means while an included script runs ("" the root)
+  std::string scriptDir_;  // where the running script's relative includes are
+  int includeDepth_ = 0;
   std::string lastError_;
   bool booted_ = false;
 };

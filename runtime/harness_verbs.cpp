@@ -164,6 +164,18 @@ const std::vector<ScriptVerb>& table() {
        true},
       {"seed", "seed N", {integer(0, kMaxSeed)},
        [](Harness& h, const Line& l) { h.seed(static_cast<uint64_t>(l.integer(0))); return done(); }},
+      {"include", "include FILE [at PATH] [after \"LINE\"]", {text(), rest()},
+       [](Harness& h, const Line& l) {
+         std::string at, after;
+         for (size_t i = 1; i < l.count(); i += 2) {
+           const std::string& option = l.text(i);
+           if ((option != "at" && option != "after") || l.quoted(i) || !l.given(i + 1))
+             return l.fail("usage: include FILE [at PATH] [after \"LINE\"]");
+           (option == "at" ? at : after) = l.text(i + 1);
+         }
+         Result r = h.include(l.text(0), at, after);
+         return r ? r : l.fail(r.error);
+       }},
       {"screenshot", "screenshot FILE", {text()}, [](Harness& h, const Line& l) { return h.screenshot(l.text(0)); }},
       {"dump", "dump PATH FILE", {text(), text()},
        [](Harness& h, const Line& l) { return h.dump(l.text(0), l.text(1)); }},
