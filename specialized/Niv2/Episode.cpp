@@ -1,6 +1,8 @@
 #include "specialized/Niv2/Episode.h"
 
 #include "specialized/Niv1/scene/EpisodeBuilders.h"
+#include "specialized/Niv2/BabyZorelle_main.h"
+#include "specialized/Niv2/BabyZorelle_sc1.h"
 
 namespace goldmine {
 
@@ -29,7 +31,14 @@ scene::EpisodeValues make() {
   // when a scene leaves.
   e.failPanelShowsCursor = true;
   for (auto& s : e.scenes) s.cursorToFrameOneOnClose = s.leave.cursorToFrameOne = true;
+  // Scene 1's heroine beyond the bridge has her mouths too.
+  for (const char* m : {"mcZorelle3.gura", "mcZorelle3.dorbo.gura"}) e.scenes[0].mouthPaths.push_back(m);
   return e;
+}
+
+template <class T>
+std::function<scene::ControllerRef()> maker() {
+  return [] { return std::make_shared<T>(); };
 }
 
 }  // namespace
@@ -37,6 +46,19 @@ scene::EpisodeValues make() {
 const scene::EpisodeValues& values() {
   static const scene::EpisodeValues v = make();
   return v;
+}
+
+const scene::Episode& episode() {
+  static const scene::Episode e{
+      values(),
+      {
+          {kMap, "map", maker<BabyZorelle_main>(), "the scene map with its three padlocked scenes"},
+          {kScene1, "comic", maker<BabyZorelle_sc1>(), "the comic, then the entrance with the broken bridge (room1) and the mine (mine)"},
+          {kScene2, "room2", {}, "the elves' cave with the lift and the jigsaw (jigsaw), the catapult room (catapult, movie)"},
+          {kScene3, "room3", {}, "the troll's kitchen with the troll's walks and the catch game (catch)"},
+      },
+      {}};
+  return e;
 }
 
 }  // namespace goldmine

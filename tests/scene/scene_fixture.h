@@ -44,11 +44,17 @@ class FixtureScene : public scene::Scene {
 
   std::function<void(FixtureScene&, scene::Gate&)> members;
   std::function<void(FixtureScene&)> onOpening;  // the room's opening (default startGame())
+  std::function<void(FixtureScene&)> onOpened;   // each time the gate has opened
   scene::HintGoal goal;
   int retries = 0, comments = 0, pickUps = 0;
 
   using Scene::_arrElem;
   using Scene::_arrElemFin;
+  using Scene::_arrOb;
+  using Scene::armItems;
+  using Scene::armObjects;
+  using Scene::keptGate;
+  using Scene::reveal;
   using Scene::_firstHint;
   using Scene::_iteratie;
   using Scene::addPoints;
@@ -79,6 +85,9 @@ class FixtureScene : public scene::Scene {
     else startGame();
   }
   scene::HintGoal hintGoal() override { return goal; }
+  void onGateOpened() override {
+    if (onOpened) onOpened(*this);
+  }
   void failRetry() override { ++retries; }
   void beforeComment() override { ++comments; }
   void afterPickUp(int index) override {

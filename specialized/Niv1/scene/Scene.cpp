@@ -109,6 +109,7 @@ void Scene::enableGame() {
   armGate(gate_);
   if (values_.hasHint)
     gate_.click(rootChild(rootnames::kHintButton), life().bind([this](rt::Event& e) { showVideoHint(e); }));
+  onGateOpened();
 }
 
 void Scene::disableGame() {
@@ -119,9 +120,28 @@ void Scene::disableGame() {
   onGateClosed();
 }
 
+bool& Scene::firstEntryFlag(int scene) {
+  static bool none = false;
+  switch (scene) {
+    case 1: return VarClass::_firstBolS1;
+    case 2: return VarClass::_firstBolS2;
+    case 3: return VarClass::_firstBolS3;
+  }
+  none = false;
+  return none;
+}
+
+bool Scene::takeFirstEntry() {
+  bool& flag = firstEntryFlag(values_.scene);
+  const bool first = flag;
+  flag = false;
+  return first;
+}
+
 void Scene::handOver() {
   Controller::handOver();
   disableGame();
+  kept_.disarmAll();
 }
 
 // ------------------------------------------------------------------------- points

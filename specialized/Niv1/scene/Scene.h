@@ -64,6 +64,11 @@ class Scene : public Controller {
   void enableGame();
   void disableGame();
   bool gateOpen() const { return gateOpen_; }
+  // Scene n's first-entry flag in the game state: the map sets it when it enters the scene,
+  // the scene's set-up takes it (a retry of the scene then runs without its intro).
+  static bool& firstEntryFlag(int scene);
+  // This scene's flag, read and cleared.
+  bool takeFirstEntry();
   virtual void startGame();
   // Handing over closes the gate for good.
   void handOver() override;
@@ -75,7 +80,10 @@ class Scene : public Controller {
 
   // ---- the end and the fail panel
   void arataScor();
-  void showFailPanel();
+  // The fail panel; `which` tells the scene's panels apart (the panel shows that frame) and is
+  // what failPanel() answers until the next one.
+  void showFailPanel(int which = 1);
+  int failPanel() const { return failPanel_; }
 
   // The room clip on the root.
   rt::ClipRef room() const { return rootChild(values_.room); }
@@ -95,6 +103,8 @@ class Scene : public Controller {
   // The scene's gate members, armed each time the gate opens.
   virtual void armGate(Gate& gate) { (void)gate; }
   virtual void onGateClosed() {}
+  // Each time the gate has opened, after its members are armed.
+  virtual void onGateOpened() {}
   // The first goal not yet met, for the hint arrow.
   virtual HintGoal hintGoal() { return {}; }
   // Around the hint's pop-up, video and arrow (a patrol that must wait).
@@ -139,7 +149,8 @@ class Scene : public Controller {
   void textOff();
   // The mouth of the speaker of the view (three-view rooms): the character clip the
   // room's x shows, the heroine's `gura` or her companion's `dorbo.gura`.
-  rt::ClipRef mouthOfView(bool companion) const;
+  // A scene whose view shows another character (the heroine beyond a bridge) says so here.
+  virtual rt::ClipRef mouthOfView(bool companion) const;
 
   // ---- room views
   virtual void downLoc(rt::Event& e);
@@ -155,6 +166,17 @@ class Scene : public Controller {
   void goFinalElem();
   void armDecoys(Gate& gate);
   virtual void clicElemGresit(rt::Event& e);
+
+  // ---- items and objects in the gate
+  // Every item of `_arrElem` that shows (visible, alpha 1) takes a click: `pick(index)`.
+  void armItems(Gate& gate, const std::function<void(int)>& pick);
+  // Every object of `_arrOb` takes a click while it shows frame 1: `tap(index)`. `rule(index)`
+  // answers for the scene's exceptions: true armed whatever its frame, false not armed,
+  // nothing for the frame rule.
+  void armObjects(Gate& gate, const std::function<void(int)>& tap,
+                  const std::function<std::optional<bool>(int)>& rule = {});
+  // A hidden item shown, taking pointer input again.
+  static void reveal(const rt::ClipRef& item);
 
   // ---- hint steps
   void verifHintVideo();
@@ -182,6 +204,9 @@ class Scene : public Controller {
   void alegeOptiune(rt::Event& e);
 
   Gate& gate() { return gate_; }
+  // Members that stay armed while the gate is closed (hiding places, a way back): armed once
+  // by the scene, disarmed by it or when the scene hands over.
+  Gate& keptGate() { return kept_; }
 
   // ---- fields the scenes share
   int _iteratie = 0;
@@ -214,6 +239,8 @@ class Scene : public Controller {
   std::function<void()> afterBubble_, afterClose_;
   rt::TimerRef hold_, secondPlace_;
   std::shared_ptr<toolkit::scorClass> table_;
+  Gate kept_{this, "kept"};
+  int failPanel_ = 0;
 };
 
 }  // namespace scene

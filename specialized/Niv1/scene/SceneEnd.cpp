@@ -96,14 +96,16 @@ void Scene::backToMap(bool picture, bool total) {
 
 // ------------------------------------------------------------------------- fail panel
 
-void Scene::showFailPanel() {
+void Scene::showFailPanel(int which) {
   disableGame();
   hintShutdown();
+  failPanel_ = which;
   auto panel = rootChild(rootnames::kFailPanel);
   if (!panel) {
     rt::trace("[scene] the root has no fail panel");
     return;
   }
+  if (which >= 1 && which <= panel->totalFrames()) panel->gotoAndStop(which);
   _arrButOp = {panel->child<rt::Clip>("bt_1"), panel->child<rt::Clip>("bt_2")};
   for (auto& b : _arrButOp)
     if (b) b->gotoAndStop(1);

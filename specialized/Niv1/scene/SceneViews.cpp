@@ -127,3 +127,37 @@ void Scene::clicElemGresit(rt::Event& e) {
 }
 
 }  // namespace scene
+
+namespace scene {
+
+// ------------------------------------------------------------------------- items and objects
+
+void Scene::armItems(Gate& g, const std::function<void(int)>& pick) {
+  for (size_t i = 0; i < _arrElem.size(); ++i) {
+    auto& item = _arrElem[i];
+    if (!item || !item->visible() || item->alpha() != 1) continue;
+    const int index = static_cast<int>(i);
+    g.click(item, life().bind([pick, index](rt::Event&) { pick(index); }));
+  }
+}
+
+void Scene::armObjects(Gate& g, const std::function<void(int)>& tap,
+                       const std::function<std::optional<bool>(int)>& rule) {
+  for (size_t i = 0; i < _arrOb.size(); ++i) {
+    auto& ob = _arrOb[i];
+    if (!ob) continue;
+    const int index = static_cast<int>(i);
+    const std::optional<bool> exception = rule ? rule(index) : std::nullopt;
+    if (!exception.value_or(ob->currentFrame() == 1)) continue;
+    g.click(ob, life().bind([tap, index](rt::Event&) { tap(index); }));
+  }
+}
+
+void Scene::reveal(const rt::ClipRef& item) {
+  if (!item) return;
+  item->setAlpha(1);
+  item->setMouseEnabled(true);
+  item->setMouseChildren(true);
+}
+
+}  // namespace scene
