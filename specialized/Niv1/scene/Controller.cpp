@@ -98,7 +98,8 @@ std::shared_ptr<playOtherSound> Controller::say(const std::string& soundClass, r
 }
 
 rt::TweenRef Controller::tweenTo(const rt::NodeRef& node, double seconds, const rt::TweenProps& props,
-                                 rt::Ease ease, std::function<void()> then) {
+                                 rt::Ease ease, std::function<void()> then,
+                                 std::function<void()> step) {
   if (!node) {
     rt::trace("[scene] no clip to move");
     if (then) life_.post(std::move(then));
@@ -107,7 +108,22 @@ rt::TweenRef Controller::tweenTo(const rt::NodeRef& node, double seconds, const 
   rt::TweenOptions opts;
   opts.ease = ease;
   if (then) opts.onComplete = std::move(then);
+  if (step) opts.onUpdate = std::move(step);
   return life_.tween(node, seconds, props, std::move(opts));
+}
+
+rt::TweenRef Controller::throwTween(const rt::NodeRef& node, double seconds,
+                                    const rt::PhysicsMotion& motion, std::function<void()> step,
+                                    std::function<void()> then) {
+  if (!node) {
+    rt::trace("[scene] nothing to throw");
+    if (then) life_.post(std::move(then));
+    return nullptr;
+  }
+  std::function<void()> onStep, onEnd;
+  if (step) onStep = life_.bindCall(std::move(step));
+  if (then) onEnd = life_.bindCall(std::move(then));
+  return rt::tween::physics(node, seconds, motion, std::move(onStep), std::move(onEnd));
 }
 
 std::function<void()> Controller::forThisAttempt(std::function<void()> fn) {

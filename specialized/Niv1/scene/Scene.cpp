@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "reusables/VarClass.h"
 #include "runtime/library.h"
@@ -26,6 +27,7 @@ Scene::Scene(const Episode& episode, int sceneNumber)
 // ------------------------------------------------------------------------- attach, set-up
 
 void Scene::addStage() {
+  boardOutcome_ = std::exchange(outcomeForNextScene(), 0);
   for (const char* n : {rootnames::kNextButton, rootnames::kScoreTable})
     if (auto c = rootChild(n)) c->setVisible(false);
   for (auto& s : values_.effects)
