@@ -4,6 +4,7 @@
 #include "specialized/Niv2/BabyZorelle_main.h"
 #include "specialized/Niv2/BabyZorelle_sc1.h"
 #include "specialized/Niv2/BabyZorelle_sc2.h"
+#include "specialized/Niv2/BabyZorelle_sc3.h"
 
 namespace goldmine {
 
@@ -56,7 +57,7 @@ const scene::Episode& episode() {
           {kMap, "map", maker<BabyZorelle_main>(), "the scene map with its three padlocked scenes"},
           {kScene1, "comic", maker<BabyZorelle_sc1>(), "the comic, then the entrance with the broken bridge (room1) and the mine (mine)"},
           {kScene2, "room2", maker<BabyZorelle_sc2>(), "the elves' cave with the lift and the jigsaw (jigsaw), the catapult room (catapult, movie)"},
-          {kScene3, "room3", {}, "the troll's kitchen with the troll's walks and the catch game (catch)"},
+          {kScene3, "room3", maker<BabyZorelle_sc3>(), "the troll's kitchen with the troll's walks and the catch game (catch)"},
       },
       {}};
   return e;

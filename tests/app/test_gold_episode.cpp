@@ -1,0 +1,174 @@
+// The whole gold mine from the hub's episode map: the three scenes' scripts in turn (each
+// written on the episode's root, run here on the hub's episode container), the padlocks
+// opening one visit after another, the screen views in order, and the end with "finGame" back
+// to the hub; and the hub's back button in the troll's kitchen, during a walk and during the
+// catch game, after which nothing of the episode runs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "reusables/VarClass.h"
+#include "runtime/harness.h"
+#include "runtime/input.h"
+#include "runtime/render.h"
+#include "runtime/runtime.h"
+#include "runtime/sound.h"
+#include "runtime/store.h"
+#include "runtime/timer.h"
+#include "runtime/trace.h"
+#include "runtime/tween.h"
+#include "tests/goldmine/catch_driver.h"
+#include "tests/toolkit/fresh_run.h"
+
+namespace {
+
+const std::string kEpisode = "root.hub.main.mcLoad.episode.content";
+
+class GoldEpisode : public ::testing::Test {
+ protected:
+  GoldEpisode() : dir(test_support::makeTempDir("gold-episode")), R(options(dir)) {
+    rt::setTraceEcho(false);
+    rt::clearTrace();
+    toolkit::VarClass::resetForNewRun();
+  }
+  ~GoldEpisode() override {
+    toolkit::VarClass::resetForNewRun();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  static rt::RuntimeOptions options(const std::string& d) {
+    rt::RuntimeOptions o = test_support::optionsFor(d);
+    o.services = "simulated";
+    return o;
+  }
+
+  // A script of tests/goldmine/scripts/; one written on the episode's own root ("root.sc_3")
+  // runs on the hub's episode container.
+  ::testing::AssertionResult play(const std::string& file, bool onEpisodeRoot = true) {
+    std::ifstream f(std::string(ZORELLE_TEST_DIR) + "/goldmine/scripts/" + file);
+    if (!f) return ::testing::AssertionFailure() << file << ": missing";
+    std::stringstream text;
+    text << f.rdbuf();
+    std::string script = text.str();
+    if (onEpisodeRoot) script = std::regex_replace(script, std::regex(R"(\broot\b(?=[.\s]))"), kEpisode);
+    return run(script, file);
+  }
+  ::testing::AssertionResult run(const std::string& script, const std::string& what = "script") {
+    rt::Result r = h.runScript(script);
+    if (!r.ok) return ::testing::AssertionFailure() << what << ": " << r.error;
+    return ::testing::AssertionSuccess();
+  }
+  rt::ClipRef episode() const { return h.clip(kEpisode); }
+  bool playCatch() {
+    return gold_test::playCatch(R, [this] { return episode(); }, 90000, true);
+  }
+  rt::Store& store() { return R.stores().open("level"); }
+
+  // The screen views sent so far, in order.
+  std::vector<std::string> views() const {
+    std::vector<std::string> v;
+    const std::string mark = "screen view '";
+    for (auto& line : h.traceLines()) {
+      auto at = line.find(mark);
+      if (at == std::string::npos) continue;
+      auto from = at + mark.size();
+      v.push_back(line.substr(from, line.find('\'', from) - from));
+    }
+    return v;
+  }
+
+  // Scene 3 open: the hub's title, its episode map and the gold mine's map, then scene 3.
+  ::testing::AssertionResult intoTheKitchen() {
+    auto& s = store();
+    s.set("l1_1", 2);
+    s.set("l2_1", 2);
+    s.set("l3_1", 1);
+    s.set("l4_1", 0);
+    for (const char* f : {"f1_1", "f2_1", "f3_1"}) s.set(f, false);
+    s.set("f4_1", true);
+    return run("boot root\nuntil shown root.hub.main.btn_playGame 10000\npress root.hub.main.btn_playGame\n"
+               "until frame root.hub.main 3 3000\npress root.hub.main.niv2\n"
+               "until frame " + kEpisode + ".scena_3 2 8000\npress " + kEpisode + ".scena_3\n"
+               "until frame " + kEpisode + " 11 1000\n");
+  }
+
+  // After the hub's back button: the episode is gone and, a long while later, nothing of it has
+  // run: no timer, tween or sound of it, no trace line of it, the store as it was.
+  void nothingOfTheEpisodeRuns() {
+    ASSERT_TRUE(run("until frame root.hub.main 3 2000\nexpect exists root.hub.main.mcLoad false\n"));
+    const auto before = store().getNumber("punctaj");
+    const size_t lines = h.traceLines().size();
+    ASSERT_TRUE(run("wait 1000"));
+    const size_t timers = R.timers().runningCount(), tweens = R.tweens().activeCount();
+    ASSERT_TRUE(run("wait 30000"));
+    // Only the hub's music plays on.
+    for (auto& c : R.sound().playingChannels()) EXPECT_EQ(c->soundClass(), "soundB") << c->soundClass();
+    EXPECT_LE(R.timers().runningCount(), timers);
+    EXPECT_LE(R.tweens().activeCount(), tweens);
+    EXPECT_EQ(R.input().accelerometer().listenerCount(rt::Accelerometer::kUpdate), 0u);
+    EXPECT_EQ(store().getNumber("punctaj"), before);
+    for (size_t i = lines; i < h.traceLines().size(); ++i) {
+      const std::string& l = h.traceLines()[i];
+      EXPECT_EQ(l.find("gold"), std::string::npos) << l;
+      EXPECT_EQ(l.find("[scene]"), std::string::npos) << l;
+    }
+  }
+
+  std::string dir;
+  rt::Runtime R;
+  rt::Renderer ren;
+  rt::Harness h;
+};
+
+TEST_F(GoldEpisode, TheWholeEpisodeFromTheHubsMap) {
+  // Scene 1 from a fresh store: its padlock first.
+  ASSERT_TRUE(play("scene1.txt", false));
+  // Scene 2's padlock opens on the next visit, scene 3's stays shut.
+  ASSERT_TRUE(run("until frame " + kEpisode + ".scena_2 2 3000\nexpect frame " + kEpisode +
+                  ".scena_1 3\nexpect frame " + kEpisode + ".scena_3 1\n"));
+  ASSERT_TRUE(play("scene2.txt"));
+  ASSERT_TRUE(run("until frame " + kEpisode + ".scena_3 2 3000\nexpect frame " + kEpisode +
+                  ".scena_1 3\nexpect frame " + kEpisode + ".scena_2 3\n"));
+  ASSERT_TRUE(play("kitchen_from_map.txt"));
+  ASSERT_TRUE(play("kitchen_batches.txt"));
+  ASSERT_TRUE(playCatch());
+  ASSERT_TRUE(play("kitchen_after_catch.txt"));
+  bool finGame = false;
+  episode()->addListener("finGame", rt::ListenerKey(this, "test"), [&](rt::Event&) { finGame = true; });
+  ASSERT_TRUE(run("press " + kEpisode + ".btn_next\nticks 2\n"));
+  EXPECT_TRUE(finGame);
+  EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 1720);
+  for (const char* k : {"l1_1", "l2_1", "l3_1"}) EXPECT_EQ(store().getInt(k).value_or(-1), 2) << k;
+  for (const char* k : {"f1_1", "f2_1", "f3_1"}) EXPECT_EQ(store().getBool(k).value_or(true), false) << k;
+  EXPECT_EQ(store().getInt("l4_1").value_or(-1), 0);
+  EXPECT_EQ(store().getBool("f4_1").value_or(false), true);
+  EXPECT_EQ(views(), (std::vector<std::string>{"home screen", "home screen gold", "level 1 gold",
+                                                "home screen gold", "level 2 gold", "home screen gold",
+                                                "level 3 gold"}));
+}
+
+TEST_F(GoldEpisode, BackDuringATrollWalk) {
+  ASSERT_TRUE(intoTheKitchen());
+  ASSERT_TRUE(run("until visible " + kEpisode + ".semnI 8000\nwait 2500\n"));
+  ASSERT_LT(h.clip(kEpisode + ".troll")->x(), 1300);  // on his way in
+  ASSERT_TRUE(run("press root.hub.main.btn_back\n"));
+  nothingOfTheEpisodeRuns();
+}
+
+TEST_F(GoldEpisode, BackDuringTheCatchGame) {
+  ASSERT_TRUE(intoTheKitchen());
+  ASSERT_TRUE(run("until visible " + kEpisode + ".semnI 8000\ntap " + kEpisode +
+                  ".sc_3.cutie1\nuntil frame " + kEpisode + ".troll 2 15000\ntap " + kEpisode +
+                  ".bt_back\nwait 1950\ntap " + kEpisode + ".sc_3.joc\nexpect frame " + kEpisode +
+                  " 12\nwait 4000\n"));
+  EXPECT_TRUE(R.platform().pointerHidden);
+  ASSERT_TRUE(run("press root.hub.main.btn_back\n"));
+  nothingOfTheEpisodeRuns();
+  EXPECT_FALSE(R.platform().pointerHidden);
+}
+
+}  // namespace
