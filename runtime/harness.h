@@ -143,8 +143,10 @@ class Harness {
   // text). With `at`, a path's first step `root` in those lines means the node at `at`, so a
   // script written on an episode's own root runs on the episode inside the hub. With `after`,
   // only the lines after the first one that reads `after` run (a script's own start, which the
-  // including script has already played, is left out).
-  Result include(const std::string& file, const std::string& at, const std::string& after);
+  // including script has already played, is left out). Lines that begin with one of `skip` do
+  // not run (checks that hold for the script alone, such as a score counted from 0).
+  Result include(const std::string& file, const std::string& at, const std::string& after,
+                 const std::vector<std::string>& skip = {});
   // Splits a script into steps (comments and blank lines dropped); a quoting error fails.
   static Result parseScript(const std::string& text, std::vector<ScriptStep>* steps);
   Result runStep(const ScriptStep& step);

@@ -273,7 +273,8 @@ Result Harness::runScriptFile(const std::string& file) {
   return runScript(text);
 }
 
-Result Harness::include(const std::string& file, const std::string& at, const std::string& after) {
+Result Harness::include(const std::string& file, const std::string& at, const std::string& after,
+                        const std::vector<std::string>& skip) {
   // A script that includes itself, directly or round a circle, would never end.
   constexpr int kMaxDepth = 16;
   if (includeDepth_ >= kMaxDepth) return fail("includes nest more than " + std::to_string(kMaxDepth) + " deep");
@@ -299,6 +300,9 @@ Result Harness::include(const std::string& file, const std::string& at, const st
   scriptDir_ = where.parent_path().string();
   ++includeDepth_;
   for (size_t i = from; i < steps.size(); ++i) {
+    const std::string& line = steps[i].text;
+    if (std::any_of(skip.begin(), skip.end(), [&](const std::string& p) { return line.rfind(p, 0) == 0; }))
+      continue;
     Result r = runStep(steps[i]);
     if (!r) return fail(file + " line " + std::to_string(steps[i].line) + ": " + r.error);
   }

@@ -321,12 +321,13 @@ TEST_F(HarnessTest, IncludeRunsAnotherFilesLinesInPlace) {
   };
   // Written on the door's own root: its start boots and taps, which the includer did already.
   write("parts/door.txt",
-        "boot fixture\ntap root.btn\n# the door's own checks\nexpect label root closed\nexpect exists root.knob\n");
+        "boot fixture\ntap root.btn\n# the door's own checks\nexpect label root closed\nexpect exists root.knob\n"
+        "expect exists root.knob.deeper\n");  // skipped
   write("parts/open.txt", "until event root gataUsa 1000\ninclude opened.txt\n");
   write("parts/opened.txt", "expect frame root.door 10\n");
   write("main.txt",
         "boot fixture\n"
-        "include parts/door.txt at root.door after \"tap root.btn\"\n"
+        "include parts/door.txt at root.door after \"tap root.btn\" skip \"expect exists root.knob.\"\n"
         "expect exists root.door\n"  // `root` is the module's root again
         "tap root.btn\n"
         "include parts/open.txt\n");
@@ -347,9 +348,10 @@ TEST_F(HarnessTest, IncludeRunsAnotherFilesLinesInPlace) {
       {"include bad.txt", "line 1: include bad.txt: bad.txt line 3: tap root.nope: node not found"},
       {"include bad.txt after \"tap root.door\"",
        "line 1: include bad.txt after \"tap root.door\": bad.txt has no line \"tap root.door\""},
-      {"include bad.txt at", "line 1: include bad.txt at: usage: include FILE [at PATH] [after \"LINE\"]"},
+      {"include bad.txt at", "line 1: include bad.txt at: usage: include FILE [at PATH] [after \"LINE\"] [skip \"START\"]..."},
+      {"include bad.txt skip \"\"", "line 1: include bad.txt skip \"\": usage: include FILE [at PATH] [after \"LINE\"] [skip \"START\"]..."},
       {"include bad.txt by root.door",
-       "line 1: include bad.txt by root.door: usage: include FILE [at PATH] [after \"LINE\"]"},
+       "line 1: include bad.txt by root.door: usage: include FILE [at PATH] [after \"LINE\"] [skip \"START\"]..."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
