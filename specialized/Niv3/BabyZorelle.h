@@ -1,0 +1,14 @@
+// The school module's main class: the episode boot on the school root (frame 1 the scene map,
+// 2-7 the library with its comic, Tower of Hanoi and catch game, 8-10 the lockers hallway with
+// the pawn ring, 11-15 the playground with the shooting, hide and shape games).
+#pragma once
+#include "specialized/Niv1/scene/SceneMap.h"
+
+namespace school {
+
+class BabyZorelle : public scene::EpisodeBoot {
+ public:
+  explicit BabyZorelle(const rt::ClipRef& root);
+};
+
+}  // namespace school
