@@ -63,6 +63,8 @@ class FixtureScene : public scene::Scene {
   using Scene::effect;
   using Scene::newAttempt;
   using Scene::forThisAttempt;
+  using Scene::tweenTo;
+  using Scene::throwTween;
 
  protected:
   void fillLists() override {

@@ -77,7 +77,8 @@ std::shared_ptr<playOtherSound> Controller::say(const std::string& soundClass, r
 }
 
 rt::TweenRef Controller::tweenTo(const rt::NodeRef& node, double seconds, const rt::TweenProps& props,
-                                 rt::Ease ease, std::function<void()> then) {
+                                 rt::Ease ease, std::function<void()> then,
+                                 std::function<void()> step) {
   if (!node) {
     rt::trace("[scene] no clip to move");
     if (then) rt::post(weak([then] { then(); }));
@@ -86,7 +87,22 @@ rt::TweenRef Controller::tweenTo(const rt::NodeRef& node, double seconds, const 
   rt::TweenOptions opts;
   opts.ease = ease;
   if (then) opts.onComplete = weak([then] { then(); });
+  if (step) opts.onUpdate = weak([step] { step(); });
   return rt::tween::to(node, seconds, props, opts);
+}
+
+rt::TweenRef Controller::throwTween(const rt::NodeRef& node, double seconds,
+                                    const rt::PhysicsMotion& motion, std::function<void()> step,
+                                    std::function<void()> then) {
+  if (!node) {
+    rt::trace("[scene] nothing to throw");
+    if (then) rt::post(weak([then] { then(); }));
+    return nullptr;
+  }
+  std::function<void()> onStep, onEnd;
+  if (step) onStep = weak([step] { step(); });
+  if (then) onEnd = weak([then] { then(); });
+  return rt::tween::physics(node, seconds, motion, std::move(onStep), std::move(onEnd));
 }
 
 std::function<void()> Controller::forThisAttempt(std::function<void()> fn) {

@@ -84,9 +84,16 @@ class Controller : public toolkit::AttachedClip {
   // A voice line on a mouth clip; `then` when it has ended.
   std::shared_ptr<toolkit::playOtherSound> say(const std::string& soundClass, rt::ClipRef mouth,
                                       std::function<void()> then = {});
-  // A property tween with `then` at its end.
+  // A property tween with `then` at its end; `step`, when given, runs after every step (the
+  // last one included), before `then`.
   rt::TweenRef tweenTo(const rt::NodeRef& node, double seconds, const rt::TweenProps& props,
-                       rt::Ease ease = rt::Ease::QuadOut, std::function<void()> then = {});
+                       rt::Ease ease = rt::Ease::QuadOut, std::function<void()> then = {},
+                       std::function<void()> step = {});
+  // A thrown thing: the runtime's physics tween (one step a tick) with `step` after every step
+  // and `then` when it has run its time. Stopping the tween (also from inside `step`) runs
+  // neither any more.
+  rt::TweenRef throwTween(const rt::NodeRef& node, double seconds, const rt::PhysicsMotion& motion,
+                          std::function<void()> step, std::function<void()> then = {});
 
   // Attempts: a puzzle's reset starts a new attempt, and a step made for an earlier attempt
   // (a late chime, an animation's end) does nothing any more.

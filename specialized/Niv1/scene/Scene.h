@@ -80,6 +80,26 @@ class Scene : public Controller {
   // The room clip on the root.
   rt::ClipRef room() const { return rootChild(values_.room); }
 
+  // ---- leaving the room for a board on another root frame (a jigsaw, a catch game) and
+  // coming back
+  // Leaving: the room's arrows hidden, the hint shut down, the root to `frame`.
+  void leaveForBoard(int frame);
+  // Coming back to the room kept on the root: the root to the room's frame (`roomFrame`, or
+  // the scene's own), the arrows as the view wants them, the running score shown and hint
+  // polling started. The scene's own steps follow.
+  void backFromBoard(int roomFrame = 0);
+  // Coming back to a room built afresh: the root to the room's frame (`roomFrame`, or the
+  // scene's own), so that the room's clips are new, and `next`, a new controller of the scene,
+  // takes over knowing how the board ended.
+  void backToNewRoom(const std::shared_ptr<Scene>& next, int outcome, int roomFrame = 0);
+  // How the board this controller's room was rebuilt after ended (0: it came from no board).
+  int boardOutcome() const { return boardOutcome_; }
+  // The root frame of the board the room was left for; 0 while in the room.
+  int boardFrame() const { return boardFrame_; }
+  // One of the scene's effect sounds, to hand to a board's game (made anew when the scene made
+  // none of that class).
+  rt::SoundRef effectSound(const std::string& soundClass) const;
+
  protected:
   void addStage() override;
 
@@ -206,6 +226,7 @@ class Scene : public Controller {
   Gate gate_;
   Gate butOp_;
   bool gateOpen_ = false;
+  int boardOutcome_ = 0, boardFrame_ = 0;
   std::vector<rt::SoundRef> sounds_;
   std::vector<BubbleLine> lines_;
   std::function<void()> afterBubble_, afterClose_;

@@ -1,0 +1,45 @@
+// Leaving the room for a board on another root frame and coming back, with the room kept on
+// the root or built afresh for a new controller.
+#include "runtime/library.h"
+#include "runtime/trace.h"
+#include "specialized/Niv1/scene/Scene.h"
+
+namespace scene {
+
+void Scene::leaveForBoard(int frame) {
+  setArrows(false, false);
+  hintShutdown();
+  boardFrame_ = frame;
+  if (auto r = root()) r->gotoAndStop(frame);
+}
+
+void Scene::backFromBoard(int roomFrame) {
+  boardFrame_ = 0;
+  const int frame = roomFrame > 0 ? roomFrame : values_.roomFrame;
+  if (auto r = root(); r && frame > 0) r->gotoAndStop(frame);
+  showArrowsForView();
+  showTotal();
+  startHintPolling();
+}
+
+void Scene::backToNewRoom(const std::shared_ptr<Scene>& next, int outcome, int roomFrame) {
+  boardFrame_ = 0;
+  auto r = root();
+  if (!r || !next) {
+    rt::trace("[scene] no room to come back to");
+    return;
+  }
+  handOver();
+  const int frame = roomFrame > 0 ? roomFrame : values_.roomFrame;
+  if (frame > 0) r->gotoAndStop(frame);
+  next->boardOutcome_ = outcome;
+  attach(r, next);
+}
+
+rt::SoundRef Scene::effectSound(const std::string& soundClass) const {
+  for (auto& s : sounds_)
+    if (s && s->className() == soundClass) return s;
+  return rt::Sound::fromLibrary(soundClass);
+}
+
+}  // namespace scene
