@@ -1,5 +1,6 @@
 // Leaving the room for a board on another root frame and coming back, with the room kept on
 // the root or built afresh for a new controller.
+#include "reusables/VarClass.h"
 #include "runtime/library.h"
 #include "runtime/trace.h"
 #include "specialized/Niv1/scene/Scene.h"
@@ -40,6 +41,35 @@ rt::SoundRef Scene::effectSound(const std::string& soundClass) const {
   for (auto& s : sounds_)
     if (s && s->className() == soundClass) return s;
   return rt::Sound::fromLibrary(soundClass);
+}
+
+}  // namespace scene
+
+namespace scene {
+
+using toolkit::VarClass;
+
+void Scene::armObject(Gate& gate, const rt::NodeRef& object, rt::Handler fn) {
+  if (!object) return;
+  gate.click(object, weak([this, fn = std::move(fn)](rt::Event& e) {
+    takeRoomSnapshot();
+    if (fn) fn(e);
+  }));
+}
+
+void Scene::takeRoomSnapshot() {
+  takeSnapshot(snapshotLists());
+  saveRoomState();
+}
+
+void Scene::rebuildRoom(const std::shared_ptr<Scene>& next, int outcome, const rt::NodeRef& picture,
+                        const std::string& holderPath) {
+  VarClass::_gameInd = outcome;
+  auto r = root();
+  if (!r) return;
+  if (values_.roomFrame > 0) r->gotoAndStop(values_.roomFrame);
+  if (auto holder = roomClip(holderPath); holder && picture) holder->addChild(picture);
+  backToNewRoom(next, outcome);
 }
 
 }  // namespace scene
