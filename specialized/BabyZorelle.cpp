@@ -3,7 +3,6 @@
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
 #include "reusables/WeakSelf.h"
-#include "specialized/BabyZorelle_main.h"
 
 namespace hub {
 
@@ -39,10 +38,7 @@ void BabyZorelle::closeCredits() {
 void BabyZorelle::play() {
   for (auto* b : {&playButton_, &moreButton_, &creditsButton_, &creditsClose_})
     if (*b) (*b)->removeAll();
-  auto root = hubRoot();
-  if (!root) return;
-  root->gotoAndStop(3);
-  HubScreen::attachTo<BabyZorelle_main>(root);
+  goTo(Screen::Map);
 }
 
 }  // namespace hub

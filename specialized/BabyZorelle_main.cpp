@@ -7,7 +7,6 @@
 #include "reusables/WeakSelf.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
-#include "specialized/BabyZorelle_scF.h"
 
 namespace hub {
 
@@ -89,7 +88,7 @@ void BabyZorelle_main::episodePressed(rt::Event& e) {
 
   auto root = hubRoot();
   if (!root) return;
-  root->gotoAndStop(4);
+  root->gotoAndStop("episode");
   // The "Here we go!" card shows the chosen episode while its module loads.
   if (auto card = rootChild("loadingCard")) card->gotoAndStop(episode);
   backButton_ = std::make_unique<ButtonClass>(rootChild("btn_back"), whileAlive(this, &BabyZorelle_main::backPressed));
@@ -128,8 +127,7 @@ void BabyZorelle_main::episodeFinished() {
   if (VarClass::_levelLoad < 3) {
     toMap();
   } else {
-    root->gotoAndStop(5);
-    HubScreen::attachTo<BabyZorelle_scF>(root);
+    goTo(Screen::Final);
   }
 }
 
@@ -170,10 +168,7 @@ void BabyZorelle_main::leaveEpisode() {
 }
 
 void BabyZorelle_main::toMap() {
-  auto root = hubRoot();
-  if (!root) return;
-  root->gotoAndStop(3);
-  HubScreen::attachTo<BabyZorelle_main>(root);
+  goTo(Screen::Map);
 }
 
 }  // namespace hub

@@ -9,7 +9,6 @@
 #include "reusables/WeakSelf.h"
 #include "runtime/runtime.h"
 #include "runtime/tween.h"
-#include "specialized/BabyZorelle.h"
 
 namespace hub {
 
@@ -84,11 +83,9 @@ void BabyZorelle_scF::arm() {
 void BabyZorelle_scF::replay() {
   if (replayButton_) replayButton_->removeAll();
   for (auto& b : buttons_) b->removeAll();
-  auto root = hubRoot();
-  if (!root) return;
-  root->gotoAndStop(2);
-  if (auto credits = rootChild("creditsMc")) credits->setVisible(false);
-  HubScreen::attachTo<BabyZorelle>(root);
+  goTo(Screen::Title, [this] {
+    if (auto credits = rootChild("creditsMc")) credits->setVisible(false);
+  });
 }
 
 }  // namespace hub

@@ -8,6 +8,10 @@ namespace hub {
 
 using toolkit::VarClass;
 
+void HubScreen::goTo(Screen screen, const std::function<void()>& setUp) {
+  if (auto root = hubRoot()) show(root, screen, setUp);
+}
+
 void HubScreen::openMoreGames() {
   auto panel = rootChild("moregames");
   if (!panel) return;

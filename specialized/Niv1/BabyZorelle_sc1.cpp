@@ -374,8 +374,4 @@ scene::HintGoal BabyZorelle_sc1::hintGoal() {
   return goalAt(kLeftView, 300, 230, 90);
 }
 
-namespace {
-const bool kRegistered = registerScene<BabyZorelle_sc1>(1);
-}  // namespace
-
 }  // namespace castle

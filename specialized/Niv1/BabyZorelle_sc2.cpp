@@ -8,8 +8,6 @@ namespace castle {
 
 namespace {
 
-const bool kRegistered = registerScene<BabyZorelle_sc2>(2);
-
 // The key's pieces among the eight objects (list positions from 0).
 bool isKeyPiece(int index) { return index == 2 || index == 6 || index == 7; }
 
@@ -43,7 +41,7 @@ void BabyZorelle_sc2::fillLists() {
     key->setAlpha(1);
   }
   clock_ = std::make_unique<scene::Countdown>(
-      *this, scene::huntClock(), room(),
+      *this, huntClock(), room(),
       scene::Countdown::Hooks{[this] { disableGame(); }, [this] { enableGame(); }, [this] { resetGame(); }});
 }
 

@@ -5,15 +5,12 @@
 #include "reusables/VarClass.h"
 #include "runtime/random.h"
 #include "runtime/runtime.h"
-#include "specialized/Niv1/BabyZorelle_sc3a.h"
-#include "specialized/Niv1/BabyZorelle_sc3b.h"
 #include "specialized/Niv1/Episode.h"
 
 namespace castle {
 
 namespace {
 
-const bool kRegistered = registerScene<BabyZorelle_sc3>(3);
 
 enum Element { kDoor, kCupboard, kCabinetLeft, kCabinetRight, kBottle, kDecoy, kTroll, kSafe, kPicture, kPainting };
 
@@ -211,32 +208,28 @@ void BabyZorelle_sc3::toSafe() {
   safeDepth_ = r->getChildIndex(safe.get());
   r->setChildIndex(safe, r->numChildren() - 1);
   r->setX(-100);
-  zoomInto(kSafe, "gataSeif", 9, [] { return std::make_shared<BabyZorelle_sc3a>(); });
+  zoomInto(kSafe, "gataSeif", kSafeCloseUp);
 }
 
 void BabyZorelle_sc3::toPicture() {
   if (auto r = room()) r->setX(-500);
   markDone(kPicture);
-  zoomInto(kPicture, "gataDif", 10, [] { return std::make_shared<BabyZorelle_sc3b>(); });
+  zoomInto(kPicture, "gataDif", kPicturesCloseUp);
 }
 
 // The room hands over; the element zooms in, and when its zoom raises `event` it goes back to
-// its first frame (and the safe to its depth), hides, and the sub-scene on `rootFrame` takes over.
-void BabyZorelle_sc3::zoomInto(int element, const std::string& event, int rootFrame,
-                               std::function<scene::ControllerRef()> next) {
+// its first frame (and the safe to its depth), hides, and the close-up `next` takes over.
+void BabyZorelle_sc3::zoomInto(int element, const std::string& event, const scene::SceneId& next) {
   hintShutdown();
   handOver();
   auto clip = _arrElemSc[element];
-  once(clip, event, [this, element, rootFrame, next] {
+  once(clip, event, [this, element, next] {
     auto c = _arrElemSc[element];
     c->gotoAndStop(1);
     if (element == kSafe && safeDepth_ >= 0)
       if (auto rm = room()) rm->setChildIndex(c, safeDepth_);
     c->setVisible(false);
-    if (auto r = root()) {
-      r->gotoAndStop(rootFrame);
-      attach(r, next());
-    }
+    handOn(next);
   });
   clip->gotoAndStop(2);
 }

@@ -5,7 +5,6 @@
 // the game state and in the room clip, so each return from the safe or the picture makes a new
 // controller that carries on where the last one handed over.
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +34,7 @@ class BabyZorelle_sc3 : public scene::Scene {
   void brew();
   void toSafe();
   void toPicture();
-  void zoomInto(int element, const std::string& event, int rootFrame, std::function<scene::ControllerRef()> next);
+  void zoomInto(int element, const std::string& event, const scene::SceneId& next);
   void movePainting();
   void walkOut();
 

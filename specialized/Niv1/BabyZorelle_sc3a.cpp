@@ -3,15 +3,13 @@
 #include <string>
 
 #include "reusables/VarClass.h"
-#include "specialized/Niv1/BabyZorelle_sc3.h"
+#include "specialized/Niv1/Episode.h"
 
 namespace castle {
 
-BabyZorelle_sc3a::BabyZorelle_sc3a() : gate_(this, "wheels"), safe_(this, "safe") {}
+BabyZorelle_sc3a::BabyZorelle_sc3a() : CloseUp(castle::episode(), kScene3, "wheels"), safe_(this, "safe") {}
 
-void BabyZorelle_sc3a::addStage() {
-  for (const char* n : {"btn_next", "tabelaScor"})
-    if (auto c = rootChild(n)) c->setVisible(false);
+void BabyZorelle_sc3a::opening() {
   _arrRoti.clear();
   for (int i = 0; i < 3; ++i) _arrRoti.push_back(rootChild("c_" + std::to_string(i)));
   _soundV = say("k12", rootChild("sc_3.mcZorelle.gura1"));
@@ -20,28 +18,14 @@ void BabyZorelle_sc3a::addStage() {
   enableGame();
 }
 
-// The root's cursor shows a hand while the pointer is over something that reacts.
-void BabyZorelle_sc3a::armHover(const rt::ClipRef& clip) {
-  auto& g = clip == rootChild("elem_3") ? safe_ : gate_;
-  g.arm(clip, rt::ev::kRollOver, weak([this](rt::Event&) {
-          if (auto c = rootChild("cursor")) c->gotoAndStop(2);
-        }));
-  g.arm(clip, rt::ev::kRollOut, weak([this](rt::Event&) {
-          if (auto c = rootChild("cursor")) c->gotoAndStop(1);
-        }));
-}
-
-void BabyZorelle_sc3a::enableGame() {
-  if (handedOver()) return;
+void BabyZorelle_sc3a::armGate(scene::Gate& g) {
   for (int i = 0; i < static_cast<int>(_arrRoti.size()); ++i) {
     auto wheel = _arrRoti[i];
     if (!wheel) continue;
-    armHover(wheel);
-    gate_.click(wheel, weak([this, i](rt::Event&) { turn(i); }));
+    armHover(g, wheel);
+    g.click(wheel, weak([this, i](rt::Event&) { turn(i); }));
   }
 }
-
-void BabyZorelle_sc3a::disableGame() { gate_.disarmAll(); }
 
 void BabyZorelle_sc3a::turn(int index) {
   auto wheel = _arrRoti[index];
@@ -68,7 +52,7 @@ void BabyZorelle_sc3a::check() {
       if (w) w->setVisible(false);
     if (auto door = rootChild("usaSeif")) door->gotoAndStop(2);
     if (auto item = rootChild("elem_3")) {
-      armHover(item);
+      armHover(safe_, item);
       safe_.click(item, weak([this](rt::Event&) { take(); }));
     }
   });
@@ -96,11 +80,7 @@ void BabyZorelle_sc3a::leave() {
   if (_soundV) _soundV->unloadSound();
   if (auto mouth = rootChild("sc_3.mcZorelle.gura1")) mouth->gotoAndStop(1);
   if (auto safe = rootChild("sc_3.cifru")) safe->setVisible(true);
-  auto r = root();
-  if (!r) return;
-  handOver();
-  r->gotoAndStop(8);
-  attach(r, std::make_shared<BabyZorelle_sc3>());
+  backToRoom();
 }
 
 }  // namespace castle

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "reusables/ButtonClass.h"
-#include "specialized/Niv1/scene/Controller.h"
+#include "specialized/Niv1/scene/CloseUp.h"
 #include "specialized/Niv1/scene/Gate.h"
 
 namespace castle {
 
-class BabyZorelle_sc3a : public scene::Controller {
+class BabyZorelle_sc3a : public scene::CloseUp {
  public:
   BabyZorelle_sc3a();
 
@@ -20,21 +20,18 @@ class BabyZorelle_sc3a : public scene::Controller {
   static std::string stopLabel(int digit) { return "n" + std::to_string(digit); }
 
  protected:
-  void addStage() override;
+  void opening() override;
+  void armGate(scene::Gate& gate) override;
 
  private:
-  void enableGame();
-  void disableGame();
   void turn(int wheel);
   void check();
   void take();
   void leave();
-  void armHover(const rt::ClipRef& clip);
 
   std::vector<rt::ClipRef> _arrRoti;
   std::unique_ptr<toolkit::ButtonClass> bt;
   std::shared_ptr<toolkit::playOtherSound> _soundV;
-  scene::Gate gate_;
   scene::Gate safe_;
   bool left_ = false;
 };

@@ -3,15 +3,13 @@
 #include <string>
 
 #include "reusables/punctajClass.h"
-#include "specialized/Niv1/BabyZorelle_sc3.h"
+#include "specialized/Niv1/Episode.h"
 
 namespace castle {
 
-BabyZorelle_sc3b::BabyZorelle_sc3b() : gate_(this, "differences") {}
+BabyZorelle_sc3b::BabyZorelle_sc3b() : CloseUp(castle::episode(), kScene3, "differences") {}
 
-void BabyZorelle_sc3b::addStage() {
-  for (const char* n : {"btn_next", "tabelaScor"})
-    if (auto c = rootChild(n)) c->setVisible(false);
+void BabyZorelle_sc3b::opening() {
   _arrDif1.clear();
   _arrDif2.clear();
   for (int i = 1; i <= 5; ++i) {
@@ -19,37 +17,26 @@ void BabyZorelle_sc3b::addStage() {
     _arrDif2.push_back(rootChild("dif_" + std::to_string(i) + "1"));
   }
   clock_ = std::make_unique<scene::Countdown>(
-      *this, scene::spotTheDifferenceClock(), root(),
+      *this, spotTheDifferenceClock(), root(),
       scene::Countdown::Hooks{[this] { disableGame(); }, [this] { enableGame(); }, [this] { resetGame(); }});
   clock_->start();
   enableGame();
 }
 
-void BabyZorelle_sc3b::armHover(const rt::ClipRef& clip) {
-  gate_.arm(clip, rt::ev::kRollOver, weak([this](rt::Event&) {
-              if (auto c = rootChild("cursor")) c->gotoAndStop(2);
-            }));
-  gate_.arm(clip, rt::ev::kRollOut, weak([this](rt::Event&) {
-              if (auto c = rootChild("cursor")) c->gotoAndStop(1);
-            }));
-}
-
-void BabyZorelle_sc3b::enableGame() {
-  if (handedOver() || solved_) return;
+void BabyZorelle_sc3b::armGate(scene::Gate& g) {
+  if (solved_) return;
   for (int k = 0; k < 5; ++k)
     for (auto& clip : {_arrDif1[k], _arrDif2[k]}) {
       if (!clip) continue;
-      armHover(clip);
+      armHover(g, clip);
       std::weak_ptr<rt::Clip> w = clip;
-      gate_.click(clip, weak([this, k, w](rt::Event&) { find(k, w.lock()); }));
+      g.click(clip, weak([this, k, w](rt::Event&) { find(k, w.lock()); }));
     }
   if (auto pictures = rootChild("mcG")) {
-    armHover(pictures);
-    gate_.click(pictures, weak([this](rt::Event&) { clock_->wrongTap(); }));
+    armHover(g, pictures);
+    g.click(pictures, weak([this](rt::Event&) { clock_->wrongTap(); }));
   }
 }
-
-void BabyZorelle_sc3b::disableGame() { gate_.disarmAll(); }
 
 void BabyZorelle_sc3b::showLeft() {
   if (auto t = rootText("txtDif")) t->setText(std::to_string(5 - _rasp));
@@ -84,20 +71,18 @@ void BabyZorelle_sc3b::chimeEnded() {
   finish();
 }
 
+// The heroine cheers; the room shows again while the picture slides aside, and once its chime
+// has ended the room takes over.
 void BabyZorelle_sc3b::finish() {
-  say("c1", rootChild("sc_3.mcZorelle.gura"), [this] {
-    auto r = root();
-    if (!r) return;
-    handOver();
-    r->gotoAndStop(8);
-    auto picture = rootChild("sc_3.diferente");
-    if (picture) picture->setVisible(true);
-    tweenTo(picture, 0.5, {.x = 830}, rt::Ease::QuadOut, [this] {
-      effect("magic", [this] {
-        if (auto rt = root()) attach(rt, std::make_shared<BabyZorelle_sc3>());
-      });
-    });
-  });
+  say("c1", rootChild("sc_3.mcZorelle.gura"), [this] { pushPictureAside(); });
+}
+
+void BabyZorelle_sc3b::pushPictureAside() {
+  handOver();
+  standOn(roomId());
+  auto picture = rootChild("sc_3.diferente");
+  if (picture) picture->setVisible(true);
+  tweenTo(picture, 0.5, {.x = 830}, rt::Ease::QuadOut, [this] { effect("magic", [this] { backToRoom(); }); });
 }
 
 void BabyZorelle_sc3b::resetGame() {

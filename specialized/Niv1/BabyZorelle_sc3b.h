@@ -7,13 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "specialized/Niv1/scene/Controller.h"
+#include "specialized/Niv1/scene/CloseUp.h"
 #include "specialized/Niv1/scene/Countdown.h"
 #include "specialized/Niv1/scene/Gate.h"
 
 namespace castle {
 
-class BabyZorelle_sc3b : public scene::Controller {
+class BabyZorelle_sc3b : public scene::CloseUp {
  public:
   BabyZorelle_sc3b();
 
@@ -23,15 +23,14 @@ class BabyZorelle_sc3b : public scene::Controller {
   int found() const { return _rasp; }
 
  protected:
-  void addStage() override;
+  void opening() override;
+  void armGate(scene::Gate& gate) override;
 
  private:
-  void enableGame();
-  void disableGame();
-  void armHover(const rt::ClipRef& clip);
   void find(int pair, const rt::ClipRef& tapped);
   void chimeEnded();
   void finish();
+  void pushPictureAside();
   void resetGame();
   void showLeft();
 
@@ -39,7 +38,6 @@ class BabyZorelle_sc3b : public scene::Controller {
   int _rasp = 0;
   bool solved_ = false;
   std::unique_ptr<scene::Countdown> clock_;
-  scene::Gate gate_;
 };
 
 }  // namespace castle

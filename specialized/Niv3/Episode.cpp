@@ -1,32 +1,57 @@
 #include "specialized/Niv3/Episode.h"
 
-#include <map>
-
-#include "runtime/trace.h"
+#include "specialized/Niv1/scene/EpisodeBuilders.h"
 #include "specialized/Niv3/BabyZorelle_main.h"
 
 namespace school {
 
 namespace {
-std::map<int, std::function<scene::ControllerRef()>>& makers() {
-  static std::map<int, std::function<scene::ControllerRef()>> m;
-  return m;
+
+using scene::CommentRule;
+
+// Keys end in "_2"; eleven pictures "pngS/img1.png".. are loaded before the defaults; the
+// root's content stops on frames 1, 2, 8 and 11 (the map on 1, the scenes on 2, 8 and 11).
+scene::EpisodeValues make() {
+  scene::ThreeViewEpisode row;
+  row.suffix = "_2";
+  row.name = "school";
+  row.pictures = 11;
+  row.prefix = "pngS/img";
+  row.stops = {1, 2, 8, 11};
+  row.totals = {"txtPT1", "txtPT1", "txtPT"};
+  row.scale = 2.5;
+  row.comments = {CommentRule::OneInFour, CommentRule::OneInFour, CommentRule::OneInFour};
+  row.decoys = {10, 8, 19};
+  row.effects = {"beep_click", "soundG", "bad_sound"};
+  row.leaveRemoves = {{{"banner_1", "st", "dr", "sc_1"}, {"banner_2", "st", "dr", "sc_2"}, {"banner_3", "st", "dr"}}};
+  row.quitRemoves = {{{}, {}, {"banner_3", "st", "dr"}}};
+  scene::EpisodeValues e = scene::threeViewEpisode(row);
+  // The school shows the banner on its map and hides it at a scene's press, where it also
+  // empties the room snapshot; its first room's decoys play on from frame 2.
+  e.mapShowsBanner = e.pressHidesBanner = e.pressEmptiesSnapshot = true;
+  e.scenes[0].decoyFrom = 2;
+  e.mapId = kMap;
+  e.sceneIds = {kScene1, kScene2, kScene3};
+  return e;
 }
+
+template <class T>
+std::function<scene::ControllerRef()> maker() {
+  return [] { return std::make_shared<T>(); };
+}
+
 }  // namespace
 
-void registerSceneMaker(int n, std::function<scene::ControllerRef()> make) { makers()[n] = std::move(make); }
+const scene::EpisodeValues& values() {
+  static const scene::EpisodeValues v = make();
+  return v;
+}
 
 const scene::Episode& episode() {
   static const scene::Episode e{
-      scene::episodeValues(scene::EpisodeId::School),
-      [] { return std::make_shared<BabyZorelle_main>(); },
-      [](int n) -> scene::ControllerRef {
-        auto it = makers().find(n);
-        if (it == makers().end()) {
-          rt::trace("[school] no controller for scene " + std::to_string(n));
-          return nullptr;
-        }
-        return it->second();
+      values(),
+      {
+          {kMap, "map", maker<BabyZorelle_main>(), "the scene map with its three padlocked buttons"},
       },
       {}};
   return e;

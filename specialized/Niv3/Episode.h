@@ -1,27 +1,23 @@
-// The school episode as the shared scene machinery runs it: the school's row of the episode
-// table, its scene map and its scenes. Each scene controller registers itself under its scene
-// number from its own source file:
-//
-//   const bool kRegistered = school::registerScene<BabyZorelle_sc3>(3);
+// The school's definition: its values (store keys, rooms, views, what its map and scenes do
+// besides the common steps). Its scene table (one row per id: the map, each scene, each
+// close-up, with the root frame label, the factory and a comment) goes beside them here; see
+// CONTRIBUTING.md, "An episode's definition".
 #pragma once
-#include <functional>
-#include <memory>
-
 #include "specialized/Niv1/scene/Controller.h"
+#include "specialized/Niv1/scene/EpisodeTable.h"
 
 namespace school {
 
 // The name the hub loads the school module by.
 inline const char* const kModuleName = "Princess Zorelle School Escape";
 
-const scene::Episode& episode();
+// The school's scene ids.
+inline const scene::SceneId kMap = "map";
+inline const scene::SceneId kScene1 = "scene1";
+inline const scene::SceneId kScene2 = "scene2";
+inline const scene::SceneId kScene3 = "scene3";
 
-// Scene n's controller is made by `make` from now on.
-void registerSceneMaker(int n, std::function<scene::ControllerRef()> make);
-template <class T>
-bool registerScene(int n) {
-  registerSceneMaker(n, [] { return std::make_shared<T>(); });
-  return true;
-}
+const scene::EpisodeValues& values();
+const scene::Episode& episode();
 
 }  // namespace school

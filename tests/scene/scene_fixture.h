@@ -3,8 +3,9 @@
 // every sound of the fixture with a known length, the fixture's library as the root scope's,
 // and a harness to drive it. Each test makes as many fresh episode roots as it needs.
 //
-// A test episode copies one row of the real episode table (and may change it), makes its maps
-// as the machinery's own scene map and its scenes as FixtureScene, whose hooks a test fills in.
+// A test episode copies one of the fixture rows (and may change it), and its scene table makes
+// its map as the machinery's own scene map and its scenes as FixtureScene, whose hooks a test
+// fills in.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "runtime/sound.h"
 #include "specialized/Niv1/scene/Scene.h"
 #include "specialized/Niv1/scene/SceneMap.h"
+#include "tests/scene/fixture_rows.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/recording_audio.h"
 #include "tests/toolkit/fresh_run.h"
@@ -87,28 +89,34 @@ class FixtureScene : public scene::Scene {
   }
 };
 
-// One episode of the tests: a copy of a real row, its maps and its scenes.
+// One episode of the tests: a copy of a fixture row, its maps and its scenes.
 struct TestEpisode {
-  explicit TestEpisode(scene::EpisodeId id) : values(scene::episodeValues(id)) {}
+  explicit TestEpisode(EpisodeId id) : values(fixtureRow(id)) {
+    const auto labels = sceneLabels(id);
+    episode.rows.push_back({values.mapId, "map",
+                            [this]() -> scene::ControllerRef {
+                              maps.push_back(std::make_shared<scene::SceneMap>(episode));
+                              return maps.back();
+                            },
+                            "the map"});
+    for (int n = 1; n <= 3; ++n)
+      episode.rows.push_back({values.sceneIds[n - 1], labels[n - 1], [this, n] { return makeScene(n); }, "a room"});
+  }
   TestEpisode(const TestEpisode&) = delete;
   TestEpisode& operator=(const TestEpisode&) = delete;
+
+  scene::ControllerRef makeScene(int n) {
+    scenes.push_back(std::make_shared<FixtureScene>(episode, n));
+    if (prepare) prepare(*scenes.back());
+    return scenes.back();
+  }
 
   scene::EpisodeValues values;
   std::vector<std::shared_ptr<FixtureScene>> scenes;
   std::vector<std::shared_ptr<scene::SceneMap>> maps;
   // Called on every new scene before it is attached.
   std::function<void(FixtureScene&)> prepare;
-  scene::Episode episode{values,
-                         [this]() -> scene::ControllerRef {
-                           maps.push_back(std::make_shared<scene::SceneMap>(episode));
-                           return maps.back();
-                         },
-                         [this](int n) -> scene::ControllerRef {
-                           scenes.push_back(std::make_shared<FixtureScene>(episode, n));
-                           if (prepare) prepare(*scenes.back());
-                           return scenes.back();
-                         },
-                         {}};
+  scene::Episode episode{values, {}, {}};
 };
 
 class SceneRun : public test_support::FreshRun {
@@ -158,7 +166,7 @@ class SceneRun : public test_support::FreshRun {
   std::shared_ptr<FixtureScene> startScene(TestEpisode& ep, int n, int frame = 2) {
     auto r = makeRoot();
     r->gotoAndStop(frame);
-    scene::Controller::attach(r, ep.episode.makeScene(n));
+    scene::Controller::attach(r, ep.makeScene(n));
     return ep.scenes.back();
   }
 

@@ -8,7 +8,6 @@
 namespace scene_test {
 namespace {
 
-using scene::EpisodeId;
 
 class CountdownTest : public SceneRun {
  protected:
@@ -48,7 +47,7 @@ class CountdownTest : public SceneRun {
 };
 
 TEST_F(CountdownTest, TheClockCountsDownToItsTimeOut) {
-  puzzle(scene::huntClock());
+  puzzle(huntClock());
   store().set("punctaj", 500);
   EXPECT_EQ(shown(), "02:00");
   const std::vector<std::pair<int, std::string>> marks = {{1, "01:59"}, {60, "01:00"}, {61, "00:59"}, {119, "00:01"}};
@@ -72,7 +71,7 @@ TEST_F(CountdownTest, TheClockCountsDownToItsTimeOut) {
 }
 
 TEST_F(CountdownTest, TwoWrongTapsAreForgivenTheThirdRestartsThePuzzle) {
-  puzzle(scene::huntClock());
+  puzzle(huntClock());
   store().set("punctaj", 100);
   clock->wrongTap();
   EXPECT_FALSE(inputOn);
@@ -100,7 +99,7 @@ TEST_F(CountdownTest, TwoWrongTapsAreForgivenTheThirdRestartsThePuzzle) {
 }
 
 TEST_F(CountdownTest, SpotTheDifferencesThirdTapCostsMoreAndStopsTheClockAtOnce) {
-  puzzle(scene::spotTheDifferenceClock());
+  puzzle(spotTheDifferenceClock());
   store().set("punctaj", 300);
   EXPECT_EQ(shown(), "01:00");
   for (int i = 0; i < 2; ++i) {
@@ -127,7 +126,7 @@ TEST_F(CountdownTest, SpotTheDifferencesThirdTapCostsMoreAndStopsTheClockAtOnce)
 }
 
 TEST_F(CountdownTest, ATimeOutKeepsTheLostIconsUntilTheReset) {
-  puzzle(scene::huntClock());
+  puzzle(huntClock());
   store().set("punctaj", 50);
   clock->wrongTap();
   ms(kWrongMs);
@@ -143,7 +142,7 @@ TEST_F(CountdownTest, ATimeOutDuringAWrongTapsSoundResetsTwice) {
   // Kept as designed: both sounds end in a reset, and the hunt pays for its time-out.
   for (int earlier : {2, 0}) {
     SCOPED_TRACE(earlier);
-    puzzle(scene::huntClock());
+    puzzle(huntClock());
     store().set("punctaj", 500);
     resets = 0;
     for (int i = 0; i < earlier; ++i) {
@@ -164,7 +163,7 @@ TEST_F(CountdownTest, ATimeOutDuringAWrongTapsSoundResetsTwice) {
 TEST_F(CountdownTest, AWrongTapWhileAResetIsOnItsWayIsIgnored) {
   // After the time-out the row has no icon left to lose; something that opens the input
   // before the bad sound has ended (a hint's arrow, a chime) must not let a wrong tap in.
-  puzzle(scene::spotTheDifferenceClock());
+  puzzle(spotTheDifferenceClock());
   store().set("punctaj", 500);
   seconds(60);
   ASSERT_EQ(clock->_nrVieti, 3);
@@ -182,7 +181,7 @@ TEST_F(CountdownTest, AWrongTapWhileAResetIsOnItsWayIsIgnored) {
 }
 
 TEST_F(CountdownTest, OnceSolvedNoSoundEndResetsOrRestartsTheClock) {
-  puzzle(scene::spotTheDifferenceClock());
+  puzzle(spotTheDifferenceClock());
   store().set("punctaj", 500);
   for (int i = 0; i < 3; ++i) {
     clock->wrongTap();
@@ -202,7 +201,7 @@ TEST_F(CountdownTest, OnceSolvedNoSoundEndResetsOrRestartsTheClock) {
 }
 
 TEST_F(CountdownTest, ALeftScenesLateWrongTapSoundOpensNothing) {
-  puzzle(scene::huntClock());
+  puzzle(huntClock());
   seconds(5);
   clock->wrongTap();
   owner->handOver();

@@ -5,7 +5,6 @@
 namespace scene_test {
 namespace {
 
-using scene::EpisodeId;
 
 class SceneEndTest : public SceneRun {
  protected:

@@ -4,7 +4,6 @@
 namespace scene_test {
 namespace {
 
-using scene::EpisodeId;
 
 class PickUpTest : public SceneRun {
  protected:

@@ -19,9 +19,46 @@ void Controller::attach(const rt::ClipRef& root, const ControllerRef& next) {
   root->addChild(next);
 }
 
-void Controller::handOn(const ControllerRef& next) {
+const SceneRow* Episode::row(const SceneId& id) const {
+  for (auto& r : rows)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+ControllerRef Controller::enter(const Episode& episode, const rt::ClipRef& root, const SceneId& id,
+                                const Route& how) {
+  const SceneRow* row = episode.row(id);
+  if (!row || !root) {
+    rt::trace("[scene] no scene \"" + id + "\" to go to");
+    return nullptr;
+  }
+  if (!how.through.empty()) root->gotoAndStop(how.through);
+  if (!row->label.empty()) root->gotoAndStop(row->label);
+  if (how.setUp) how.setUp();
+  ControllerRef next = row->make ? row->make() : nullptr;
+  if (!next) {
+    rt::trace("[scene] scene \"" + id + "\" made no controller");
+    return nullptr;
+  }
+  if (!next->episode_) next->episode_ = &episode;
+  attach(root, next);
+  return next;
+}
+
+ControllerRef Controller::handOn(const SceneId& id, const Route& how) {
   handOver();
-  attach(root(), next);
+  auto r = root();
+  if (!episode_ || !r) {
+    rt::trace("[scene] a controller outside an episode cannot hand on to \"" + id + "\"");
+    return nullptr;
+  }
+  return enter(*episode_, r, id, how);
+}
+
+void Controller::standOn(const SceneId& id) {
+  const SceneRow* row = episode_ ? episode_->row(id) : nullptr;
+  auto r = root();
+  if (row && r && !row->label.empty()) r->gotoAndStop(row->label);
 }
 
 void Controller::once(const rt::NodeRef& node, const std::string& type, std::function<void()> then,

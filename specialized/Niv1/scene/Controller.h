@@ -1,7 +1,8 @@
 // What every controller of an episode module shares: a controller is an invisible node
 // attached to the episode root; it sets itself up once, when it joins the stage under the root,
-// finds the editor-placed clips it drives by instance name there, and hands on by attaching the
-// next controller. Earlier controllers are never taken off: they stay attached, handed over.
+// finds the editor-placed clips it drives by instance name there, and hands on with one call
+// naming the next row of its episode's scene table (handOn). Earlier controllers are never
+// taken off: they stay attached, handed over.
 //
 // A handed-over controller can no longer open its input, start or reset its clock or reset its
 // scene, whatever sound, chime, tween or timer of its own ends later: the scene's gate and
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "reusables/AttachedClip.h"
 #include "reusables/playOtherSound.h"
@@ -26,14 +28,34 @@ namespace scene {
 class Controller;
 using ControllerRef = std::shared_ptr<Controller>;
 
-// One episode as the machinery sees it: its values and how to make its map and its scenes.
+// One row of an episode's scene table: the map, a scene or a close-up, the root frame label
+// its controller stands on, how to make the controller, and what it is.
+struct SceneRow {
+  SceneId id;
+  std::string label;
+  std::function<ControllerRef()> make;
+  std::string comment;
+};
+
+// One episode as the machinery sees it: its values and its scene table.
 struct Episode {
   const EpisodeValues& values;
-  std::function<ControllerRef()> makeMap;
-  std::function<ControllerRef(int scene)> makeScene;
+  std::vector<SceneRow> rows;
   // The boot's picture preload, run before the store defaults; calls its argument when done.
   // Empty: nothing to load.
   std::function<void(std::function<void()>)> preload;
+
+  // The row of `id`; null when the table has none.
+  const SceneRow* row(const SceneId& id) const;
+};
+
+// How a hand-on goes besides the common steps: a label the root passes through before the
+// row's own (a retry that rebuilds its frame), and the caller's set-up step, run once the root
+// stands on the row's label and before the new controller is attached (pictures into holders,
+// mouths, first-entry flags, the screen view).
+struct Route {
+  std::string through;
+  std::function<void()> setUp;
 };
 
 class Controller : public toolkit::AttachedClip {
@@ -47,10 +69,24 @@ class Controller : public toolkit::AttachedClip {
 
   // Adds `next` to the root (its set-up runs inside this call when the root is on the stage).
   static void attach(const rt::ClipRef& root, const ControllerRef& next);
-  // Hands this controller over, then attaches `next` to its root.
-  void handOn(const ControllerRef& next);
+  // Moves `root` to the row of `id` and attaches a new controller of that row: through
+  // `how.through` first if given, onto the row's label, then `how.setUp`, then the controller.
+  // Returns the new controller (null when the episode has no such row).
+  static ControllerRef enter(const Episode& episode, const rt::ClipRef& root, const SceneId& id,
+                             const Route& how = {});
+  // Hands this controller over and enters the row of `id` of its episode on its root. Going
+  // back to the map is the same call with the map's id.
+  ControllerRef handOn(const SceneId& id, const Route& how = {});
+  // Only moves the root to the row's label (a leave animation that plays there before the
+  // hand-on).
+  void standOn(const SceneId& id);
+
+  // The episode this controller belongs to (null for a controller made outside a table).
+  const Episode* episode() const { return episode_; }
 
  protected:
+  explicit Controller(const Episode* episode = nullptr) : episode_(episode) {}
+
   // Runs once, when the controller has joined the stage under the episode root.
   virtual void addStage() = 0;
   void onAttached() override { addStage(); }
@@ -106,6 +142,7 @@ class Controller : public toolkit::AttachedClip {
 
  private:
   friend class Countdown;
+  const Episode* episode_ = nullptr;
   bool handedOver_ = false;
   int attempt_ = 0;
 };

@@ -1,9 +1,8 @@
-// The values of the three episodes that the shared scene machinery runs on: store keys, root
-// frames, screen views and what each map visit and scene entry does besides the common steps;
-// and per scene its room, mouths, views, pick-up, decoys, hint and way back to the map.
-//
-// The machinery reads these rows; an episode's own code (its boot, map and scenes) supplies only
-// what no row can say.
+// The shape of an episode's values as the shared scene machinery reads them: store keys, the
+// ids of its map and scenes, screen views and what each map visit and scene entry does besides
+// the common steps; and per scene its room, mouths, views, pick-up, decoys, hint and way back
+// to the map. Each episode fills these in its own folder and hands them to the machinery with
+// its scene table (see Controller.h); the machinery itself knows no episode.
 #pragma once
 #include <array>
 #include <string>
@@ -11,7 +10,8 @@
 
 namespace scene {
 
-enum class EpisodeId { Castle, GoldMine, School };
+// A scene's id in its episode's scene table: the map, each scene, each close-up.
+using SceneId = std::string;
 
 // What the room set-up does with the characters' mouths: leave them on the frame they are on
 // (stopped), or close them (frame 1, stopped).
@@ -71,7 +71,6 @@ struct SceneValues {
 };
 
 struct EpisodeValues {
-  EpisodeId id = EpisodeId::Castle;
   std::array<std::string, 3> sceneKeys, padlockFlags;
   std::string keyFamily, flagFamily;  // first keys of the two store families
   int preloadPictures = 0;            // pictures the boot loads before the defaults
@@ -86,7 +85,9 @@ struct EpisodeValues {
   bool pressResetsCursor = false, pressRemovesMapPicture = false, pressHidesBanner = false,
        pressEmptiesSnapshot = false;
   bool failPanelShowsCursor = false;  // the root's `cursor` is shown while the fail panel is armed
-  std::array<int, 3> sceneFrames{};
+  // The scene table's rows the map is, and the three scenes its buttons lead to.
+  SceneId mapId = "map";
+  std::array<SceneId, 3> sceneIds = {"scene1", "scene2", "scene3"};
   std::string homeView;
   std::array<std::string, 3> levelViews;
   // Speech bubble timing: seconds of the pop in and out, raised above the room's children.
@@ -97,8 +98,6 @@ struct EpisodeValues {
 
   const SceneValues& sceneValues(int n) const { return scenes.at(static_cast<size_t>(n - 1)); }
 };
-
-const EpisodeValues& episodeValues(EpisodeId id);
 
 // The values of one timed puzzle's countdown clock and lives row.
 struct CountdownValues {
@@ -113,9 +112,5 @@ struct CountdownValues {
   int timeOutCost = 100;     // taken at once by the time-out
   std::string wrongSound = "soundG", lastSound = "bad_sound";
 };
-
-// Castle scene 2's hunt and the castle's spot-the-difference.
-const CountdownValues& huntClock();
-const CountdownValues& spotTheDifferenceClock();
 
 }  // namespace scene

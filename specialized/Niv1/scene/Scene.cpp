@@ -15,7 +15,7 @@ using toolkit::punctajClass;
 namespace scene {
 
 Scene::Scene(const Episode& episode, int sceneNumber)
-    : episode_(episode), values_(episode.values.sceneValues(sceneNumber)), gate_(this), butOp_(this, "butOp") {
+    : Controller(&episode), episode_(episode), values_(episode.values.sceneValues(sceneNumber)), gate_(this), butOp_(this, "butOp") {
   gate_.setHandCursor(values_.handCursorOnMembers);
   butOp_.setHandCursor(true);
   _arrSoundCJ = {"c11", "c12", "c13", "c14"};

@@ -1,8 +1,8 @@
-// The scene controller every room scene of the three episodes is built on: its set-up, its
+// The scene controller every room scene of an episode is built on: its set-up, its
 // input gate, the speech bubble, the room views, the pick-up zoom and decoys, the hint behind
 // the rewarded video, the end sequence with the score table and interstitial, and the fail
 // panel. A scene supplies its own lists, gate members, hint goals and steps through the hooks
-// below; every value the three episodes differ in comes from the episode table.
+// below; every value episodes differ in comes from the episode's values (EpisodeTable.h).
 //
 //   attach (addStage): btn_next and tabelaScor hidden, effect sounds made, then opening()
 //   nextFrameSc (room set-up): room frame, mouths, fillLists(), running score; on a room
@@ -180,7 +180,7 @@ class Scene : public Controller {
   void textOn();
   void pauseGame();
   void textOff();
-  // The mouth of the speaker of the view (gold mine and school rooms): the character clip the
+  // The mouth of the speaker of the view (three-view rooms): the character clip the
   // room's x shows, the heroine's `gura` or her companion's `dorbo.gura`.
   rt::ClipRef mouthOfView(bool companion) const;
 
@@ -216,7 +216,7 @@ class Scene : public Controller {
   void arataInter();
   void finalGame();
   void pornesteAnimatie(rt::Event& e);
-  // Root frame 1, the map's picture and running score if asked, a new scene map.
+  // Back to the map's row, with the map's picture and running score if asked.
   void backToMap(bool picture, bool total);
   void enableButOp();
   void disableButOp();
@@ -234,7 +234,7 @@ class Scene : public Controller {
   rt::ClipRef _mcPop;
   bool _firstHint = true;
   rt::TimerRef _timpAparitie, timpHint;
-  // Gold mine and school rooms.
+  // Three-view rooms with pick-ups and decoys.
   std::vector<rt::ClipRef> _arrElem, _arrElemFin, _arrOb, _arrElemGresite, _arrButOp;
   std::vector<std::string> _arrSoundCJ, _arrSoundCK;
   rt::ClipRef _mcMarit;

@@ -85,14 +85,12 @@ void Scene::mergeMaiDeparte1() {
 }
 
 void Scene::backToMap(bool picture, bool total) {
-  auto r = root();
-  if (!r) return;
-  r->gotoAndStop(1);
-  if (picture && VarClass::_arrMC.size() >= 3 && VarClass::_arrMC[2])
-    if (auto holder = r->findAs<rt::Clip>("main.mc")) holder->addChild(VarClass::_arrMC[2]);
-  if (total)
-    if (auto t = rootText("txtPT")) t->setText(std::to_string(VarClass::_level.number("punctaj")));
-  if (episode_.makeMap) attach(r, episode_.makeMap());
+  handOn(episode_.values.mapId, {.setUp = [this, picture, total] {
+    if (picture && VarClass::_arrMC.size() >= 3 && VarClass::_arrMC[2])
+      if (auto holder = rootChild("main.mc")) holder->addChild(VarClass::_arrMC[2]);
+    if (total)
+      if (auto t = rootText("txtPT")) t->setText(std::to_string(VarClass::_level.number("punctaj")));
+  }});
 }
 
 // ------------------------------------------------------------------------- fail panel

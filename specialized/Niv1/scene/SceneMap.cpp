@@ -46,12 +46,12 @@ void EpisodeBoot::updateStage() {
 }
 
 void EpisodeBoot::mergeMaiDeparte() {
-  if (episode_.makeMap) Controller::attach(root(), episode_.makeMap());
+  Controller::enter(episode_, root(), episode_.values.mapId);
 }
 
 // ------------------------------------------------------------------------- scene map
 
-SceneMap::SceneMap(const Episode& episode) : episode_(episode) {}
+SceneMap::SceneMap(const Episode& episode) : Controller(&episode), episode_(episode) {}
 
 void SceneMap::trackView(const std::string& name) const {
   if (VarClass::analyticsEv) VarClass::analyticsEv->trackScreenView(name);
@@ -141,7 +141,12 @@ void SceneMap::pornesteAnimatie(rt::Event& e) {
 
 void SceneMap::gataAnim1() {
   const int n = pressedScene();
-  if (auto r = root()) r->gotoAndStop(episode_.values.sceneFrames[n - 1]);
+  handOn(episode_.values.sceneIds[n - 1], {.setUp = [this, n] { mergeMaiDeparte(n); }});
+}
+
+// The scene's entry, with the root on the scene's frame: what the episode's map adds, the
+// root's wait screen, hint button and hint arrow put away, and the screen view.
+void SceneMap::mergeMaiDeparte(int n) {
   prepareScene(n);
   if (auto w = rootChild("fer_wait")) w->setVisible(false);
   if (auto h = rootChild("btHint")) h->setVisible(false);
@@ -150,13 +155,7 @@ void SceneMap::gataAnim1() {
     p->setAlpha(1);
     p->gotoAndStop(1);
   }
-  mergeMaiDeparte();
-}
-
-void SceneMap::mergeMaiDeparte() {
-  const int n = pressedScene();
   trackView(episode_.values.levelViews[n - 1]);
-  if (episode_.makeScene) attach(root(), episode_.makeScene(n));
 }
 
 }  // namespace scene

@@ -6,8 +6,8 @@
 // scene map.
 //
 // The scene map is one visit: it shows the three scene buttons by their scene keys, plays at
-// most one padlock unlock, arms the buttons of the scenes that are open and, on a press, moves
-// the root to the scene's frame and attaches the scene. The map's own values come from the
+// most one padlock unlock, arms the buttons of the scenes that are open and, on a press, hands
+// on to the scene's row of the episode's scene table. The map's own values come from the
 // episode table; an episode's map adds what it does on entering one of its scenes through
 // prepareScene.
 #pragma once
@@ -57,7 +57,7 @@ class SceneMap : public Controller {
   void gataLacat();
   void pornesteAnimatie(rt::Event& e);
   void gataAnim1();
-  void mergeMaiDeparte();
+  void mergeMaiDeparte(int scene);
 
   std::vector<rt::ClipRef> _arrButMain;
   rt::ClipRef _mcBut;

@@ -1,0 +1,12 @@
+// The gold mine's definition: its values (store keys, rooms, views, what its map and scenes do
+// besides the common steps). Its scene table (one row per id: the map, each scene, each
+// close-up, with the root frame label, the factory and a comment) goes beside them here; see
+// CONTRIBUTING.md, "An episode's definition".
+#pragma once
+#include "specialized/Niv1/scene/EpisodeTable.h"
+
+namespace goldmine {
+
+const scene::EpisodeValues& values();
+
+}  // namespace goldmine
