@@ -29,7 +29,8 @@ class LibraryParser {
 
   void run(const std::string& fileName, const std::string& text) {
     readFileTop(fileName, text);
-    for (auto& [name, raw] : rawSymbols_) parseSymbol(name, *raw.def, raw.file);
+    for (auto& [name, raw] : rawSymbols_)
+      if (!lib_.symbols.count(name)) parseSymbol(name, *raw.def, raw.file);
     checkNesting();
     loadSounds();
     if (lib_.main_.empty()) fail({fileName}, "no \"main\" symbol given");
@@ -72,12 +73,25 @@ class LibraryParser {
     }
   }
 
-  void declare(const std::string& name, const std::string& kind, const std::string& file) {
+  // A shared file lies outside the module's folder ("../minigames/sounds.json"): several
+  // modules include it. The module's own files are library.json and the files in its folder.
+  static bool isShared(const std::string& file) { return file.rfind("../", 0) == 0; }
+
+  // Records a class name; false when the name is a shared sound the module declares as its
+  // own sound too, which the caller then skips (the module's own sound wins).
+  bool declare(const std::string& name, const std::string& kind, const std::string& file) {
     if (name.empty()) fail({file}, "a " + kind + " has an empty class name");
     auto [it, fresh] = declared_.emplace(name, Declared{kind, file});
-    if (!fresh)
-      fail({file}, "class " + quote(name) + " is declared twice (" + it->second.kind + " in " +
-                       it->second.file + ", " + kind + " in " + file + ")");
+    if (fresh) return true;
+    Declared& before = it->second;
+    if (kind == "sound" && before.kind == "sound" && isShared(file) != isShared(before.file)) {
+      if (isShared(file)) return false;
+      before.file = file;  // the module's own sound replaces the shared one read earlier
+      return true;
+    }
+    fail({file}, "class " + quote(name) + " is declared twice (" + before.kind + " in " +
+                     before.file + ", " + kind + " in " + file + ")");
+    return false;
   }
 
   void collect(const json& doc, const std::string& file) {
@@ -90,8 +104,8 @@ class LibraryParser {
     }
     if (doc.contains("sounds")) {
       for (auto& [name, f] : requireObject(doc["sounds"], w, "sounds").items()) {
-        declare(name, "sound", file);
-        soundFiles_[name] = {file, str(f, w, "file of sound " + quote(name))};
+        std::string rel = str(f, w, "file of sound " + quote(name));
+        if (declare(name, "sound", file)) soundFiles_[name] = {file, rel};
       }
     }
     if (doc.contains("pictureHolders")) {
@@ -166,8 +180,12 @@ class LibraryParser {
     std::vector<std::string> maskNames;  // per layer: the name of the layer it masks
     if (j.contains("layers")) {
       for (auto& lj : requireArray(j["layers"], w, "layers")) {
-        Layer layer;
         requireObject(lj, w, "a layer");
+        if (lj.contains("layersOf")) {
+          placeLayersOf(lj, *def, w, &maskNames);
+          continue;
+        }
+        Layer layer;
         checkKeys(lj, {"name", "mask", "spans"}, w, "a layer");
         layer.name = lj.contains("name") ? str(lj["name"], w, "layer name")
                                          : "layer " + std::to_string(def->layers.size() + 1);
@@ -231,6 +249,59 @@ class LibraryParser {
       for (auto& s : layer.spans) s.id = nextId++;
     }
     lib_.symbols[name] = def;
+  }
+
+  // {"layersOf": "Group", "frames": [a, b]}: the layers of the one-frame symbol Group, bottom
+  // to top, placed into this symbol as its own layers, each span standing on frames a to b
+  // (all frames if not given). So a shared file can author a set of root children once (the
+  // jigsaw's clock, gauge, board and sparkles) and each root that shows them takes them under
+  // the instance names the code looks up on the root.
+  void placeLayersOf(const json& lj, SymbolDef& def, const Where& w, std::vector<std::string>* maskNames) {
+    checkKeys(lj, {"layersOf", "frames"}, w, "a layersOf entry");
+    std::string group = str(lj["layersOf"], w, "layersOf");
+    std::string me = "layersOf " + quote(group);
+    auto raw = rawSymbols_.find(group);
+    if (raw == rawSymbols_.end()) fail(w, me + " names no symbol of the library");
+    if (group == def.className) fail(w, me + " names the symbol itself");
+    const json& gj = *raw->second.def;
+    if (gj.is_object() && gj.contains("layers") && gj["layers"].is_array())
+      for (auto& inner : gj["layers"])
+        if (inner.is_object() && inner.contains("layersOf"))
+          fail(w, me + ": that symbol takes layers of another one itself");
+    if (!lib_.symbols.count(group)) parseSymbol(group, gj, raw->second.file);
+    const SymbolDef& g = *lib_.symbols.at(group);
+    if (g.totalFrames != 1) fail(w, me + ": that symbol has " + std::to_string(g.totalFrames) + " frames, not 1");
+    if (!g.scripts.empty() || !g.labels.empty()) fail(w, me + ": that symbol has scripts or labels");
+    int first = 1, last = def.totalFrames;
+    if (lj.contains("frames")) {
+      const json& fv = lj["frames"];
+      if (fv.is_array() && fv.size() == 2) {
+        first = integer(fv[0], w, "first frame of " + me);
+        last = integer(fv[1], w, "last frame of " + me);
+      } else if (fv.is_number()) {
+        first = last = integer(fv, w, "frame of " + me);
+      } else {
+        fail(w, "frames of " + me + " must be [first, last] or one frame number");
+      }
+      if (first > last || first < 1 || last > def.totalFrames)
+        fail(w.at(first), me + " has frames " + std::to_string(first) + "-" + std::to_string(last) +
+                              ", outside the symbol's frames 1-" + std::to_string(def.totalFrames));
+    }
+    for (const Layer& src : g.layers) {
+      for (auto& other : def.layers)
+        if (other.name == src.name)
+          fail(w.at(first), me + ": two layers named " + quote(src.name));
+      Layer layer;
+      layer.name = src.name;
+      for (Span s : src.spans) {
+        s.first = first, s.last = last;
+        s.keys.resize(1);  // a one-frame symbol's spans have their first keyframe only
+        s.keys[0].frame = first;
+        layer.spans.push_back(std::move(s));
+      }
+      maskNames->push_back(src.maskOf >= 0 ? g.layers[src.maskOf].name : "");
+      def.layers.push_back(std::move(layer));
+    }
   }
 
   static std::string describe(const Span& s, const std::string& layer) {

@@ -214,6 +214,35 @@ TEST_F(LibraryTest, MalformedLibrariesFailWithMessagesThatSayWhere) {
       {"class in two files", R"({"main": "Door", "include": ["clips/extra.json"], "symbols": {"Door": {}}})",
        "clips/extra.json: class \"Door\" is declared twice (symbol in library.json, symbol in "
        "clips/extra.json)"},
+      {"one sound in two shared files",
+       R"({"main": "A", "include": ["../shared/sounds.json", "../shared/more.json"], "symbols": {"A": {}}})",
+       "../shared/more.json: class \"ping\" is declared twice (sound in ../shared/sounds.json, sound in "
+       "../shared/more.json)"},
+      {"a shared sound named as an own symbol",
+       R"({"main": "A", "include": ["../shared/sounds.json"], "symbols": {"A": {}, "ping": {}}})",
+       "class \"ping\" is declared twice (symbol in library.json, sound in ../shared/sounds.json)"},
+      {"one sound twice in the module's own files",
+       R"({"main": "A", "include": ["clips/extra.json"], "sounds": {"click": "sounds/beep.wav"}, "symbols": {"A": {}}})",
+       "class \"click\" is declared twice (sound in library.json, sound in clips/extra.json)"},
+      {"layers of an unknown symbol", lib(R"("A": {"layers": [{"layersOf": "G"}]})"),
+       "symbol \"A\": layersOf \"G\" names no symbol of the library"},
+      {"layers of a longer symbol", lib(R"("A": {"layers": [{"layersOf": "G"}]}, "G": {"frames": 2})"),
+       "layersOf \"G\": that symbol has 2 frames, not 1"},
+      {"layers of a symbol with a script",
+       lib(R"("A": {"layers": [{"layersOf": "G"}]}, "G": {"scripts": {"1": "stop"}})"),
+       "layersOf \"G\": that symbol has scripts or labels"},
+      {"layers placed past the end",
+       lib(R"("A": {"frames": 3, "layers": [{"layersOf": "G", "frames": [2, 4]}]}, "G": {})"),
+       "symbol \"A\", frame 2: layersOf \"G\" has frames 2-4, outside the symbol's frames 1-3"},
+      {"a layer name taken twice",
+       lib(R"("A": {"layers": [{"name": "L", "spans": []}, {"layersOf": "G"}]},
+              "G": {"layers": [{"name": "L", "spans": [{"name": "k", "empty": true}]}]})"),
+       "layersOf \"G\": two layers named \"L\""},
+      {"layers of layers", lib(R"("A": {"layers": [{"layersOf": "G"}]}, "G": {"layers": [{"layersOf": "H"}]}, "H": {})"),
+       "layersOf \"G\": that symbol takes layers of another one itself"},
+      {"layers of itself", lib(R"("A": {"layers": [{"layersOf": "A"}]})"), "layersOf \"A\" names the symbol itself"},
+      {"layersOf typo", lib(R"("A": {"layers": [{"layersOf": "G", "name": "x"}]}, "G": {})"),
+       "unknown key \"name\" in a layersOf entry"},
       {"two contents", lib(R"("A": {"children": [{"name": "k", "empty": true, "hit": [0, 0, 1, 1]}]})"),
        "span \"k\" has two contents: empty and hit"},
       {"no content", lib(R"("A": {"children": [{"name": "k", "x": 3}]})"), "span \"k\" has no content"},
@@ -360,6 +389,58 @@ TEST_F(LibraryTest, ReadsSymbolsFromTheMainFileAndItsIncludes) {
   ASSERT_TRUE(lib->sound("click"));
   EXPECT_NEAR(lib->sound("beep")->lengthMs, 100, 1);
   EXPECT_EQ(lib->sound("nope"), nullptr);
+}
+
+// A file outside the module's folder is shared by several modules: where the module names a
+// sound of the same class in its own files, the module's own file is the one played, whichever
+// was read first. Sounds only the shared file names come from it.
+TEST_F(LibraryTest, ASharedSoundGivesWayToTheModulesOwn) {
+  std::string err;
+  auto lib = Library::fromJson(
+      "good", kGood, "library.json",
+      R"({"main": "Door", "include": ["../shared/sounds.json", "clips/extra.json"],
+          "sounds": {"beep": "sounds/beep.wav"}})",
+      &err);
+  ASSERT_TRUE(lib) << err;
+  auto fileOf = [&](const char* c) { return lib->sound(c)->file; };
+  EXPECT_EQ(fileOf("beep"), kGood + "/sounds/beep.wav");    // own, declared before the include
+  EXPECT_EQ(fileOf("click"), kGood + "/sounds/click.wav");  // own, in a file read after it
+  EXPECT_EQ(fileOf("ping"), kGood + "/../good/sounds/click.wav");
+}
+
+// The layers of a one-frame symbol placed into another on a range of its frames: names,
+// order, masks and placements as authored, created and dropped with the range.
+TEST_F(LibraryTest, LayersOfAnotherSymbolStandOnTheGivenFrames) {
+  std::string err;
+  auto l = Library::fromJson("good", kGood, "library.json", lib(R"(
+      "A": {"frames": 4, "layers": [
+        {"name": "under", "spans": [{"name": "floor", "empty": true}]},
+        {"layersOf": "G", "frames": [2, 3]},
+        {"name": "over", "spans": [{"name": "top", "empty": true}]}]},
+      "G": {"layers": [
+        {"name": "art", "spans": [{"name": "pic", "empty": true, "x": 7, "y": 9, "alpha": 0.5}]},
+        {"name": "window", "mask": "art", "spans": [{"name": "hole", "shape": [{"rect": [0, 0, 4, 4]}]}]}]})"),
+      &err);
+  ASSERT_TRUE(l) << err;
+  const SymbolDef& a = *l->symbol("A");
+  ASSERT_EQ(a.layers.size(), 4u);
+  EXPECT_EQ(a.layers[1].name, "art");
+  EXPECT_EQ(a.layers[2].maskOf, 1);
+  EXPECT_EQ(a.layers[1].spans[0].first, 2);
+  EXPECT_EQ(a.layers[1].spans[0].last, 3);
+  auto clip = l->create("A");
+  for (int f : {1, 2, 3, 4}) {
+    clip->gotoAndStop(f);
+    auto pic = clip->getChildByName("pic");
+    EXPECT_EQ(pic != nullptr, f == 2 || f == 3) << f;
+    if (pic) {
+      EXPECT_EQ(pic->x(), 7);
+      EXPECT_EQ(pic->alpha(), 0.5);
+      EXPECT_EQ(clip->getChildIndex(pic.get()), 1);
+    }
+  }
+  // The group itself is still an ordinary symbol.
+  EXPECT_TRUE(l->create("G")->getChildByName("pic"));
 }
 
 TEST_F(LibraryTest, CreatesClipsInTheirAuthoredState) {
