@@ -25,7 +25,7 @@ void setError(std::string* error, std::string text) {
 }
 }  // namespace
 
-std::shared_ptr<Surface> decode(const std::string& bytes, std::string* error) {
+std::shared_ptr<Surface> decode(const std::string& bytes, std::string* error, int maxSide) {
   static const char kSignature[] = "\x89PNG\r\n\x1a\n";
   if (bytes.size() > Download::kMaxBody) {
     setError(error, "picture above the size limit");
@@ -39,7 +39,7 @@ std::shared_ptr<Surface> decode(const std::string& bytes, std::string* error) {
     return nullptr;
   }
   const uint32_t w = readBigEndian(bytes, 16), h = readBigEndian(bytes, 20);
-  if (w == 0 || h == 0 || w > uint32_t(kMaxSide) || h > uint32_t(kMaxSide)) {
+  if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)) {
     setError(error, "picture of " + std::to_string(w) + " x " + std::to_string(h) +
                         " pixels is above the limit");
     return nullptr;
@@ -79,7 +79,7 @@ std::shared_ptr<Surface> loadPackaged(const std::string& relative, std::string* 
   f.seekg(0);
   std::string bytes(static_cast<size_t>(size), '\0');
   f.read(bytes.data(), size);
-  return decode(bytes, error);
+  return decode(bytes, error, kMaxPackagedSide);
 }
 
 }  // namespace picture
@@ -112,7 +112,8 @@ void PictureLoader::cancel() {
 
 void PictureLoader::arrived(const std::string& bytes) {
   std::string error;
-  auto surface = picture::decode(bytes, &error);
+  const bool packaged = address_.rfind(Download::packaged(""), 0) == 0;
+  auto surface = picture::decode(bytes, &error, packaged ? picture::kMaxPackagedSide : picture::kMaxSide);
   download_.reset();
   if (!surface) return failed(error);
   if (bitmap_ && bitmap_->parent() == this) removeChild(bitmap_.get());

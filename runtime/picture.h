@@ -2,7 +2,9 @@
 // a display container that fetches one picture and shows it at its origin.
 //
 // PNG is the only picture format. A picture is refused when its bytes are above
-// Download::kMaxBody, it is wider or taller than kMaxSide pixels, or it does not decode.
+// Download::kMaxBody, it is wider or taller than its side limit, or it does not decode. The
+// limit is kMaxSide pixels for downloaded pictures and kMaxPackagedSide for the game's own
+// packaged ones (the episodes' rooms are 2400 px wide).
 #pragma once
 #include <memory>
 #include <string>
@@ -15,9 +17,10 @@ namespace rt {
 
 namespace picture {
 inline constexpr int kMaxSide = 2048;
+inline constexpr int kMaxPackagedSide = 4096;
 
 // A straight ARGB32 surface, or null with the reason in `error`.
-std::shared_ptr<Surface> decode(const std::string& bytes, std::string* error = nullptr);
+std::shared_ptr<Surface> decode(const std::string& bytes, std::string* error = nullptr, int maxSide = kMaxSide);
 // A picture of the current scope's module package ("png/img3.png"), at once.
 std::shared_ptr<Surface> loadPackaged(const std::string& relative, std::string* error = nullptr);
 }  // namespace picture

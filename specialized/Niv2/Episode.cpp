@@ -1,6 +1,7 @@
 #include "specialized/Niv2/Episode.h"
 
 #include "specialized/Niv1/scene/EpisodeBuilders.h"
+#include "specialized/Niv2/BabyZorelle_main.h"
 
 namespace goldmine {
 
@@ -37,6 +38,16 @@ scene::EpisodeValues make() {
 const scene::EpisodeValues& values() {
   static const scene::EpisodeValues v = make();
   return v;
+}
+
+const scene::Episode& episode() {
+  static const scene::Episode e{
+      values(),
+      {
+          {kMap, "map", [] { return std::make_shared<BabyZorelle_main>(); }, "the scene map with its three padlocked buttons"},
+      },
+      {}};
+  return e;
 }
 
 }  // namespace goldmine

@@ -6,7 +6,6 @@
 namespace scene_test {
 namespace {
 
-using scene::EpisodeId;
 
 constexpr int kRoomFrame = 2, kBoardFrame = 10;
 

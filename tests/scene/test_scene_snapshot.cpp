@@ -9,7 +9,6 @@
 namespace scene_test {
 namespace {
 
-using scene::EpisodeId;
 using toolkit::VarClass;
 
 constexpr int kRoomFrame = 2, kBoardFrame = 10;

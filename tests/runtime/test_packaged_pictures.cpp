@@ -1,0 +1,103 @@
+// Packaged pictures are the game's own files: they may be as wide as a room three views wide
+// and more (up to 4096 px on a side), while a downloaded picture keeps its tighter limit.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "runtime/clip.h"
+#include "runtime/download.h"
+#include "runtime/picture.h"
+#include "runtime/runtime.h"
+#include "runtime/trace.h"
+#include "tests/support/fake_network.h"
+
+namespace {
+
+using namespace rt;
+using test_support::FakeNetwork;
+using test_support::FakeOutcome;
+
+std::string pngBytes(int w, int h) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 0.96, 0.77, 0.26);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::string out;
+  cairo_surface_write_to_png_stream(
+      s,
+      [](void* closure, const unsigned char* data, unsigned int n) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), n);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &out);
+  cairo_surface_destroy(s);
+  return out;
+}
+
+struct PackagedPictures : ::testing::Test {
+  PackagedPictures() {
+    setTraceEcho(false);
+    Network::setScripted(fake);
+    std::filesystem::create_directories(dir + "/png");
+    for (auto [name, w, h] : {std::tuple{"room", 2400, 480}, {"edge", 4096, 16}, {"wide", 4097, 16}, {"tall", 16, 4097}})
+      std::ofstream(dir + "/png/" + name + ".png", std::ios::binary) << pngBytes(w, h);
+  }
+  ~PackagedPictures() override {
+    Network::setScripted(nullptr);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  static RuntimeOptions options(const std::string& d) {
+    RuntimeOptions o;
+    o.assetsDir = d;
+    o.promoServer = "http://promo.test/";
+    return o;
+  }
+  // What a loader showed and said after its load had time to arrive.
+  std::pair<std::string, double> load(const std::string& address) {
+    auto ldr = PictureLoader::make();
+    std::string said;
+    ldr->addListener(ev::kComplete, this, [&](Event&) { said = "complete"; });
+    ldr->addListener(ev::kIoError, this, [&](Event&) { said = "ioError"; });
+    ldr->load(address);
+    R.run(10);
+    return {said, ldr->content() ? ldr->width() : 0};
+  }
+
+  std::string dir = [] {
+    std::string t = "/tmp/zorelle-pictures-XXXXXX";
+    return std::string(mkdtemp(t.data()));
+  }();
+  Runtime R{options(dir)};
+  std::shared_ptr<FakeNetwork> fake = std::make_shared<FakeNetwork>();
+};
+
+TEST_F(PackagedPictures, AreTakenUpTo4096PxOnASide) {
+  struct Case {
+    const char* file;
+    const char* said;
+    double width;
+  };
+  for (const Case& c : {Case{"png/room.png", "complete", 2400}, Case{"png/edge.png", "complete", 4096},
+                        Case{"png/wide.png", "ioError", 0}, Case{"png/tall.png", "ioError", 0}}) {
+    SCOPED_TRACE(c.file);
+    auto [said, width] = load(Download::packaged(c.file));
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(bool(picture::loadPackaged(c.file)), c.width > 0);
+  }
+}
+
+TEST_F(PackagedPictures, ADownloadedPictureKeepsItsOwnLimit) {
+  fake->set("big.png", FakeOutcome::ok(pngBytes(2400, 480)));
+  fake->set("small.png", FakeOutcome::ok(pngBytes(2048, 8)));
+  EXPECT_EQ(load("big.png").first, "ioError");
+  EXPECT_EQ(load("small.png").first, "complete");
+}
+
+}  // namespace
