@@ -41,6 +41,8 @@ const std::vector<FrameRow> kFrames = {
 
 TEST_F(SchoolModule, EveryRootFrameHoldsWhatTheEpisodeLooksFor) {
   ASSERT_TRUE(boot());
+  // The map comes once the pictures are in.
+  ASSERT_TRUE(run("until downloads-idle 5000\nticks 2"));
   auto root = h->clip("root");
   ASSERT_TRUE(root);
   // Set SCHOOL_SHOTS to a folder to look at every frame.
