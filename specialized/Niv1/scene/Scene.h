@@ -155,10 +155,11 @@ class Scene : public Controller {
   void armObject(Gate& gate, const rt::NodeRef& object, rt::Handler fn);
   void takeRoomSnapshot();
   // Back from a board to a room built afresh: `_gameInd` = outcome, the root to the room's
-  // frame, the preloaded `picture` into the room's holder at `holderPath` (inside the room),
-  // then `next` attached; its set-up restores the room and applies the outcome.
+  // frame (`roomFrame`, or the scene's own), the preloaded `picture` into the room's holder at
+  // `holderPath` (inside the room), then `next` attached; its set-up restores the room and
+  // applies the outcome.
   void rebuildRoom(const std::shared_ptr<Scene>& next, int outcome, const rt::NodeRef& picture,
-                   const std::string& holderPath);
+                   const std::string& holderPath, int roomFrame = 0);
 
   // ---- set-up pieces
   void settleMouths();

@@ -63,13 +63,14 @@ void Scene::takeRoomSnapshot() {
 }
 
 void Scene::rebuildRoom(const std::shared_ptr<Scene>& next, int outcome, const rt::NodeRef& picture,
-                        const std::string& holderPath) {
+                        const std::string& holderPath, int roomFrame) {
   VarClass::_gameInd = outcome;
   auto r = root();
   if (!r) return;
-  if (values_.roomFrame > 0) r->gotoAndStop(values_.roomFrame);
+  const int frame = roomFrame > 0 ? roomFrame : values_.roomFrame;
+  if (frame > 0) r->gotoAndStop(frame);
   if (auto holder = roomClip(holderPath); holder && picture) holder->addChild(picture);
-  backToNewRoom(next, outcome);
+  backToNewRoom(next, outcome, frame);
 }
 
 }  // namespace scene
