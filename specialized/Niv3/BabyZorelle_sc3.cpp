@@ -14,7 +14,7 @@ using toolkit::VarClass;
 namespace school {
 
 namespace {
-constexpr int kRoomFrame = 11, kShootFrame = 12;
+constexpr int kRoomFrame = 11, kShootFrame = 12, kHideFrame = 14, kShapeFrame = 15;
 constexpr double kFlightSeconds = 0.3;
 const char* const kReserves[3] = {"bullet3", "bullet2", "bullet1"};  // of arrows 0, 1, 2
 constexpr int kRoomPicture = 10;
@@ -103,6 +103,16 @@ void BabyZorelle_sc3::armGate(scene::Gate& g) {
   }
   if (auto t = roomClip("tobogan"); t && t->currentFrame() == 1)
     armObject(g, t, [this](rt::Event&) { clicTobogan(); });
+  if (auto t = roomClip("masa"); t && t->currentFrame() == 1)
+    armObject(g, t, [this](rt::Event&) {
+      disableGame();
+      startShapes(true);
+    });
+  if (auto t = roomClip("piscina"); t && t->currentFrame() == 1)
+    armObject(g, t, [this](rt::Event&) {
+      disableGame();
+      startHide();
+    });
   if (auto t = roomClip("tinta"); t && t->currentFrame() < 3)
     armObject(g, t, [this](rt::Event&) { clicTinta(); });
   armObject(g, roomClip("usa"), [this](rt::Event&) { clicUsa(); });
@@ -185,7 +195,53 @@ void BabyZorelle_sc3::rebuild(int outcome) {
 }
 
 void BabyZorelle_sc3::failRetry() {
-  if (_gameA == 0) reiaScenaShoot();
+  if (_gameA == 0) {
+    reiaScenaShoot();
+    return;
+  }
+  if (auto r = root()) r->gotoAndStop(kRoomFrame);
+  startShapes(false);
+}
+
+// ------------------------------------------------------------------------- the boards
+
+void BabyZorelle_sc3::startShapes(bool firstTime) {
+  if (firstTime) leaveForBoard(kShapeFrame);
+  else if (auto r = root()) r->gotoAndStop(kShapeFrame);
+  auto mouth = rootChild("shapeMc.mcZorelle.gura");
+  if (firstTime) say("j9_2", mouth);
+  _gameA = 1;
+  shapes_ = std::make_shared<minigames::shapeGameAs>(root(), effectSound("beep_click"), effectSound("soundG"),
+                                                     weak([this] { shapesLost(); }), weak([this] { shapesWon(); }));
+}
+
+void BabyZorelle_sc3::shapesWon() {
+  say("c7", rootChild("shapeMc.mcZorelle.gura"), [this] { rebuild(3); });
+}
+
+void BabyZorelle_sc3::shapesLost() {
+  _gameA = 1;
+  say("g3", rootChild("shapeMc.mcZorelle.gura"), [this] { showFailPanel(); });
+}
+
+void BabyZorelle_sc3::startHide() {
+  leaveForBoard(kHideFrame);
+  toFrame(rootChild("hideMc.mcZorelle.gura"), 1);
+  hide_ = std::make_shared<minigames::hideGame>(root(), effectSound("beep_click"), effectSound("soundG"),
+                                               weak([this] { hideWon(); }));
+  btE = std::make_unique<toolkit::ButtonClass>(rootChild("hideMc.bt_exit"), weak([this](rt::Event&) { inchideJoc(); }),
+                                               false, false);
+}
+
+void BabyZorelle_sc3::hideWon() {
+  if (btE) btE->removeAll();
+  rebuild(2);
+}
+
+void BabyZorelle_sc3::inchideJoc() {
+  if (btE) btE->removeAll();
+  if (hide_) hide_->inchideJoc();
+  rebuild(4);
 }
 
 // ------------------------------------------------------------------------- the target shooting

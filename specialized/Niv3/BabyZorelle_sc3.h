@@ -16,6 +16,9 @@
 #include <array>
 #include <vector>
 
+#include "reusables/ButtonClass.h"
+#include "reusables/minigames/hideGame.h"
+#include "reusables/minigames/shapeGameAs.h"
 #include "runtime/tween.h"
 #include "specialized/Niv1/scene/Scene.h"
 
@@ -74,12 +77,21 @@ class BabyZorelle_sc3 : public scene::Scene {
   void clicTinta();
   void clicUsa();
   void startShooting();
+  void startShapes(bool firstTime);
+  void shapesWon();
+  void shapesLost();
+  void startHide();
+  void hideWon();
+  void inchideJoc();
   void remark(const rt::ClipRef& object, const std::string& line, const std::string& mouth);
   void rebuild(int outcome);
   void followCrosshair();
   void stopCrosshair();
   rt::ClipRef board(const std::string& path = "") const;
 
+  std::shared_ptr<minigames::hideGame> hide_;
+  std::shared_ptr<minigames::shapeGameAs> shapes_;
+  std::unique_ptr<toolkit::ButtonClass> btE;
   bool rebuilt_ = false;
   bool _bolCheie = false;
   int _nrElem = 0;
