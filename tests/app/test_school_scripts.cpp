@@ -85,5 +85,6 @@ const std::vector<Preset> kAfterScene2 = {{"level3", 1}, {"l1_2", 2}, {"l2_2", 2
                                           {"f1_2", 0},   {"f2_2", 0}, {"f3_2", 0}};
 
 TEST_F(SchoolScripts, SceneThreeAlone) { run("scene3.txt", kAfterScene2); }
+TEST_F(SchoolScripts, SceneThreesOtherEnds) { run("scene3_other_ends.txt", kAfterScene2); }
 
 }  // namespace
