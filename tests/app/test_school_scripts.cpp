@@ -79,11 +79,15 @@ class SchoolScripts : public ::testing::Test {
   rt::Harness h;
 };
 
+// Scene 1 done: the lockers hallway open with its padlock still to break.
+const std::vector<Preset> kAfterScene1 = {{"level3", 1}, {"l1_2", 2}, {"l2_2", 1}, {"l3_2", 0},
+                                          {"f1_2", 0},   {"f2_2", 0}, {"f3_2", 1}};
 // Scenes 1 and 2 done: the playground open, its padlock already broken, the school open on the
 // hub's map.
 const std::vector<Preset> kAfterScene2 = {{"level3", 1}, {"l1_2", 2}, {"l2_2", 2}, {"l3_2", 1},
                                           {"f1_2", 0},   {"f2_2", 0}, {"f3_2", 0}};
 
+TEST_F(SchoolScripts, SceneTwoAlone) { run("scene2.txt", kAfterScene1); }
 TEST_F(SchoolScripts, SceneThreeAlone) { run("scene3.txt", kAfterScene2); }
 TEST_F(SchoolScripts, SceneThreesOtherEnds) { run("scene3_other_ends.txt", kAfterScene2); }
 

@@ -53,6 +53,14 @@ TEST_F(SchoolModule, EveryRootFrameHoldsWhatTheEpisodeLooksFor) {
     for (const auto& path : row.instances) EXPECT_TRUE(clip(path) || h->node("root." + path)) << row.frame << ": " << path;
     if (shots) {
       EXPECT_TRUE(run("screenshot " + std::string(shots) + "/frame" + std::to_string(row.frame) + ".png"));
+      // A room's three views.
+      const std::string room = row.frame == 5 ? "sc_1" : row.frame == 8 ? "sc_2" : row.frame == 11 ? "sc_3" : "";
+      if (auto r = room.empty() ? nullptr : clip(room)) {
+        for (double x : {1200.0, 400.0, -400.0}) {
+          r->setX(x);
+          EXPECT_TRUE(run("ticks 1\nscreenshot " + std::string(shots) + "/" + room + "_" + std::to_string(static_cast<int>(x)) + ".png"));
+        }
+      }
     }
   }
 }
