@@ -2,6 +2,7 @@
 
 #include "specialized/Niv1/scene/EpisodeBuilders.h"
 #include "specialized/Niv3/BabyZorelle_main.h"
+#include "specialized/Niv3/BabyZorelle_sc1.h"
 #include "specialized/Niv3/BabyZorelle_sc2.h"
 #include "specialized/Niv3/BabyZorelle_sc3.h"
 
@@ -54,6 +55,8 @@ const scene::Episode& episode() {
       values(),
       {
           {kMap, "map", maker<BabyZorelle_main>(), "the scene map with its three padlocked buttons"},
+          {kScene1, "comic", maker<BabyZorelle_sc1>(),
+           "the comic, then the library: the safe's Tower of Hanoi, the box's catch game, the ladder and the book lock"},
           {kScene2, "lockers", maker<BabyZorelle_sc2>(),
            "the lockers hallway: the stain, the notebook, the pawn ring's locker and the padlocked door"},
           {kScene3, "playground", maker<BabyZorelle_sc3>(),
