@@ -144,6 +144,7 @@ TEST_F(SchoolScripts, DISABLED_PlanTheLibrarysCatch) {
   std::ofstream("/tmp/school_catch.txt") << out.str();
 }
 
+TEST_F(SchoolScripts, TheWholeEpisodeFromTheEpisodeMap) { run("episode.txt", kFresh); }
 TEST_F(SchoolScripts, SceneOneAlone) { run("scene1.txt", kFresh); }
 TEST_F(SchoolScripts, SceneTwoAlone) { run("scene2.txt", kAfterScene1); }
 TEST_F(SchoolScripts, SceneThreeAlone) { run("scene3.txt", kAfterScene2); }
