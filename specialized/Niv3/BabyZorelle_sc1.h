@@ -27,6 +27,7 @@ class BabyZorelle_sc1 : public scene::Scene {
   int booksPlaced() const { return _puse; }
   int partsTaken() const { return _nrElem; }
   bool ladderMade() const { return ladderMade_; }
+  scene::HintGoal goalForTheHint() { return hintGoal(); }
 
  protected:
   void opening() override;

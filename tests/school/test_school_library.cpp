@@ -66,5 +66,27 @@ TEST_F(SchoolLibrary, OnceTheLockOpensTheGateStaysClosedToTheEnd) {
   EXPECT_EQ(store().getInt("l1_2").value_or(0), 2);
 }
 
+// Once the books on the floor are taken and the first safe book too, the hint points at the
+// second one where it lies: in the open safe of the right view.
+TEST_F(SchoolLibrary, TheHintForTheSecondSafeBookPointsIntoTheSafe) {
+  VarClass::_firstBolS1 = false;
+  VarClass::_arrValueOb = {1, 1, 1, 1, 2, 2};
+  VarClass::_arrValueElem = {false, true, false, false, true, true, true, true, true, true};
+  VarClass::_arrValueAlphaElem = {1, 1, 1, 1, 0, 0, 0, 0, 0, 1};
+  VarClass::_gameInd = 2;
+  scene::Controller::enter(school::episode(), h->clip("root"), school::kScene1);
+  auto s = newest();
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(run("ticks 1"));
+  auto book = clip("sc_1.el_9");
+  const auto goal = s->goalForTheHint();
+  EXPECT_EQ(goal.roomX.value_or(0), -400);
+  EXPECT_EQ(goal.leftArrow.value_or(false), true);
+  EXPECT_EQ(goal.rightArrow.value_or(true), false);
+  EXPECT_EQ(goal.arrow.x, book->x());
+  EXPECT_EQ(goal.arrow.y, book->y() - 80);
+  EXPECT_EQ(goal.arrow.rotation.value_or(-1), 0);
+}
+
 }  // namespace
 }  // namespace school_test

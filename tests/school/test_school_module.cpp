@@ -25,6 +25,7 @@ const std::vector<FrameRow> kFrames = {
     {1, {"scena_1.lacat", "scena_2.lacat", "scena_3.lacat", "main.mc", "txtPT", "cursor"}},
     {2, {"cadruB.mc", "cadru1.mc", "sc_1.p11.mc"}},
     {5, {"sc_1.p11.mc", "sc_1.mcZorelle1.gura", "sc_1.mcZorelle.dorbo.gura", "sc_1.mcZorelle2.gura", "banner_1.el_9",
+         "sc_1.el_6", "sc_1.el_8",
          "txtPT1", "st", "dr", "locElemM"}},
     {6, {"matchMc.b_0", "matchMc.bt_exit", "banner_1.el_0", "txtPT1"}},
     {7, {"gameMc.cos.hitMc", "gameMc.bt_exit", "banner_1", "txtPT1"}},
