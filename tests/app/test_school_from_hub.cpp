@@ -113,4 +113,27 @@ TEST_F(SchoolFromTheHub, BackLeavesWithNothingOfTheEpisodeRunningAndASecondLoadP
   EXPECT_EQ(h.storeBool("f1_2").value_or(true), flag);
 }
 
+TEST_F(SchoolFromTheHub, TheBackButtonDuringABoardLeavesNothingOfTheEpisodeRunning) {
+  auto& store = R.stores().open("level");
+  for (const char* f : {"f1_2", "f2_2", "f3_2", "f4_2"}) store.set(f, false);
+  store.set("l1_2", 2);
+  store.set("l2_2", 2);
+  store.set("l3_2", 1);
+  ASSERT_TRUE(toSchool());
+  // The hide game under way on its board.
+  ASSERT_TRUE(h.runScript("tap " + kSchool + ".scena_3\nwait 200\ntap " + kSchool + ".sc_3.piscina\nuntil frame " +
+                          kSchool + " 14 1000\nwait 500"))
+      << h.lastError();
+  ASSERT_TRUE(h.tap(kHub + ".btn_back"));
+  EXPECT_EQ(h.frame(kHub), 3);
+  EXPECT_FALSE(h.node(kSchool));
+  rt::clearTrace();
+  h.ticks(60 * 20);
+  EXPECT_EQ(h.frame(kHub), 3);
+  // No line of the game spoke, no step of the episode ran.
+  EXPECT_FALSE(h.traceContains("j8_2"));
+  EXPECT_FALSE(h.traceContains("[scene]"));
+  EXPECT_EQ(h.storeInt("l3_2"), 1);
+}
+
 }  // namespace
