@@ -66,6 +66,33 @@ TEST_F(SchoolLibrary, OnceTheLockOpensTheGateStaysClosedToTheEnd) {
   EXPECT_EQ(store().getInt("l1_2").value_or(0), 2);
 }
 
+// A wrong catch's sound leads to a restart of the catch game; leaving by the exit while it
+// plays ends the game there: the room comes back with the box still open, and nothing restarts.
+TEST_F(SchoolLibrary, LeavingTheCatchDuringItsJudgedSoundDropsWhatTheSoundLedTo) {
+  VarClass::_firstBolS1 = false;
+  VarClass::_arrValueOb = {1, 1, 2, 1, 1, 1};
+  VarClass::_gameInd = 2;
+  scene::Controller::enter(school::episode(), h->clip("root"), school::kScene1);
+  ASSERT_TRUE(run("ticks 1\ntap root.sc_1.cutie1\nticks 1"));
+  ASSERT_EQ(h->clip("root")->currentFrame(), 7);
+  auto& rec = test_support::recorder(R.sound());
+  // The basket stays where it is until a piece it does not want falls in.
+  bool judged = false;
+  for (int t = 0; t < 60 * 120 && !judged; ++t) {
+    h->ticks(1);
+    judged = !rec.playsOf("soundG").empty();
+  }
+  ASSERT_TRUE(judged);
+  ASSERT_TRUE(run("tap root.gameMc.bt_exit\nticks 2"));
+  EXPECT_EQ(h->clip("root")->currentFrame(), 5);
+  ASSERT_TRUE(run("wait 3000"));
+  EXPECT_EQ(h->clip("root")->currentFrame(), 5);
+  EXPECT_EQ(clip("sc_1.cutie1")->currentFrame(), 2);
+  EXPECT_EQ(clip("banner_1.el_4")->alpha(), 0);
+  EXPECT_EQ(VarClass::_gameInd, 2);
+  EXPECT_TRUE(newest()->gateOpen());
+}
+
 // Once the books on the floor are taken and the first safe book too, the hint points at the
 // second one where it lies: in the open safe of the right view.
 TEST_F(SchoolLibrary, TheHintForTheSecondSafeBookPointsIntoTheSafe) {
