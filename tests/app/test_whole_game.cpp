@@ -81,14 +81,13 @@ TEST_F(WholeGame, FromTheTitleThroughTheThreeEpisodesToTheFinalScoreAndBack) {
   for (const char* k : {"l1", "l2", "l3", "l1_1", "l2_1", "l3_1", "l1_2", "l2_2", "l3_2"})
     EXPECT_EQ(store.getInt(k).value_or(-1), 2) << k;
   for (const char* k : {"level1", "level2", "level3"}) EXPECT_EQ(store.getInt(k).value_or(-1), 1) << k;
-  // The title, each episode's map before each of its scenes, the final screen, the title again.
-  const std::vector<std::string> seen = views();
-  const std::vector<std::string> want = {
-      "home screen",        "home screen castle", "level 1 castle", "home screen castle", "level 2 castle",
-      "home screen castle", "level 3 castle",     "home screen gold", "level 1 gold",   "home screen gold",
-      "level 2 gold",       "home screen gold",   "level 3 gold"};
-  ASSERT_GE(seen.size(), want.size());
-  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + want.size()), want);
+  // The hub start, then each episode's map before each of its scenes.
+  EXPECT_EQ(views(),
+            (std::vector<std::string>{"home screen", "home screen castle", "level 1 castle", "home screen castle",
+                                      "level 2 castle", "home screen castle", "level 3 castle", "home screen gold",
+                                      "level 1 gold", "home screen gold", "level 2 gold", "home screen gold",
+                                      "level 3 gold", "home screen school", "level 1 school", "home screen school",
+                                      "level 2 school", "home screen school", "level 3 school"}));
 }
 
 }  // namespace
