@@ -215,6 +215,9 @@ int runHeadless(rt::Runtime& runtime, const Options& o) {
     }
   }
 
+  // Its relative includes are found beside it.
+  if (!o.script.empty()) h.setScriptFolder(std::filesystem::path(o.script).parent_path().string());
+
   // A script that starts with its own `boot` picks the module itself.
   bool scriptBoots = !steps.empty() && steps.front().args.front() == "boot";
   if (!scriptBoots) {

@@ -138,6 +138,9 @@ class Harness {
   Result runScript(const std::string& text);
   // A file's relative includes are found beside it.
   Result runScriptFile(const std::string& file);
+  // Where the relative includes of the steps run by runStep are found (the folder of the
+  // script they come from).
+  void setScriptFolder(const std::string& folder) { scriptDir_ = folder; }
   // Runs the lines of another script file in place (the `include` verb). A relative `file` is
   // found beside the script that includes it (beside the working folder for a script given as
   // text). With `at`, a path's first step `root` in those lines means the node at `at`, so a
