@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "reusables/GameSettings.h"
 #include "reusables/VarClass.h"
@@ -206,5 +209,44 @@ void BM_CastleFromTheHubMap(benchmark::State& state) {
   report(state, ms, cpu);
 }
 BENCHMARK(BM_CastleFromTheHubMap)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The resident memory of the process, in MB.
+double residentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0));
+}
+
+// A long session: 400 passes from the hub's episode map into the castle (its scene map up) and
+// back with the back button. Reports each pass's time (median, p99, max) and the resident
+// memory after 50 and after 400 passes.
+void BM_HubMapPasses(benchmark::State& state) {
+  std::vector<double> ms;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<Run>();
+    if (!run->onHubMap()) {
+      state.SkipWithError("the hub's map did not come up");
+      return;
+    }
+    state.ResumeTiming();
+    for (int pass = 1; pass <= 400; ++pass) {
+      auto t = Clock::now();
+      run->h->press("root.hub.main.niv1");
+      const uint64_t limit = run->R->tickCount() + 100000;
+      while (!run->h->node("root.hub.main.mcLoad.episode.content.scena_1") && run->R->tickCount() < limit) run->R->step();
+      run->h->tap("root.hub.main.btn_back");
+      for (int i = 0; i < 3; ++i) run->R->step();
+      ms.push_back(msSince(t));
+      if (pass == 50) state.counters["rss_mb_after_50"] = residentMb();
+    }
+    state.counters["rss_mb_after_400"] = residentMb();
+  }
+  report(state, ms);
+}
+BENCHMARK(BM_HubMapPasses)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

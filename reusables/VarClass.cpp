@@ -9,9 +9,9 @@ namespace {
 
 const std::vector<LevelKey> kKeys = {
     // The running score of the play-through (0 at every start and title visit).
-    {"punctaj", LevelKeyType::Integer, 0, ""},
+    {kScoreKey, LevelKeyType::Integer, 0, ""},
     // The last ten final totals, oldest first.
-    {"arrPunctaj", LevelKeyType::NumberList, 0, "arrPunctaj"},
+    {kTotalsKey, LevelKeyType::NumberList, 0, kTotalsKey},
     // The episode map's buttons.
     {"level1", LevelKeyType::Integer, 1, "level1"},
     {"level2", LevelKeyType::Integer, 1, "level1"},
@@ -57,7 +57,7 @@ std::optional<bool> LevelStore::getBool(const std::string& key) const {
 
 std::optional<std::vector<double>> LevelStore::getNumberList(const std::string& key) const {
   auto list = store().getNumberList(key);
-  if (list && key == "arrPunctaj" && list->size() != kTotalsCount) return std::nullopt;
+  if (list && key == kTotalsKey && list->size() != kTotalsCount) return std::nullopt;
   return list;
 }
 

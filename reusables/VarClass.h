@@ -38,6 +38,12 @@ struct LevelKey {
 // The name of the persisted store.
 inline constexpr const char* kLevelStore = "level";
 
+// Store keys every module reads: the running score, the last ten final totals, and the first
+// key of the hub map's episode keys.
+inline constexpr const char* kScoreKey = "punctaj";
+inline constexpr const char* kTotalsKey = "arrPunctaj";
+inline constexpr const char* kEpisodeKeysKey = "level1";
+
 // Length of the list of the last final totals.
 inline constexpr size_t kTotalsCount = 10;
 

@@ -25,11 +25,11 @@ punctajClass::punctajClass(std::shared_ptr<rt::TextField> floating,
   }
 
   // Worked out wide and kept within 0 .. INT_MAX, so no amount can wrap the total round.
-  const int64_t before = std::max(0, VarClass::_level.number("punctaj"));
+  const int64_t before = std::max(0, VarClass::_level.number(kScoreKey));
   const int64_t change = amount;
   const int64_t sum = adding ? before + change : (before > change ? before - change : 0);
   const int after = static_cast<int>(std::clamp<int64_t>(sum, 0, INT_MAX));
-  VarClass::_level.set("punctaj", after);
+  VarClass::_level.set(kScoreKey, after);
   if (total) total->setText(std::to_string(after));
 
   if (floating) rt::tween::to(floating, 2.0, {.y = -10, .alpha = 0});

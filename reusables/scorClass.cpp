@@ -47,7 +47,7 @@ struct scorClass::State : std::enable_shared_from_this<scorClass::State> {
       if (!box) rt::trace("[scorClass] the score table has no digit box c_" + std::to_string(i));
       boxes_.push_back(box);
     }
-    const int score = std::clamp(VarClass::_level.number("punctaj"), 0, kMaxShown);
+    const int score = std::clamp(VarClass::_level.number(kScoreKey), 0, kMaxShown);
     text_ = std::to_string(score);
     for (auto& box : boxes_)
       if (box) box->gotoAndStop(1);

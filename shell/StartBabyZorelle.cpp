@@ -123,9 +123,9 @@ void StartBabyZorelle::startGame() {
 
   _snd = std::make_unique<playSoundB>("soundB", root->child<rt::Clip>("btn_sound"));
 
-  VarClass::defaultsWhereMissing("level1");
-  VarClass::defaultsWhereMissing("arrPunctaj");
-  VarClass::_level.set("punctaj", 0);
+  VarClass::defaultsWhereMissing(toolkit::kEpisodeKeysKey);
+  VarClass::defaultsWhereMissing(toolkit::kTotalsKey);
+  VarClass::_level.set(toolkit::kScoreKey, 0);
   VarClass::_level.set("level2", 1);
   VarClass::_level.set("level3", 1);
 

@@ -22,7 +22,7 @@ void BabyZorelle::setup() {
 
   VarClass::defaultsWhereMissing("l1");
   VarClass::defaultsWhereMissing("f1");
-  VarClass::_level.set("punctaj", 0);
+  VarClass::_level.set(toolkit::kScoreKey, 0);
 }
 
 void BabyZorelle::openCredits() {

@@ -47,9 +47,9 @@ std::string BabyZorelle_scF::storeLink(int tile) {
 }
 
 void BabyZorelle_scF::setup() {
-  const int total = VarClass::_level.number("punctaj");
-  auto lastTen = pushTotal(VarClass::_level.getNumberList("arrPunctaj").value_or(std::vector<double>{}), total);
-  VarClass::_level.set("arrPunctaj", lastTen);
+  const int total = VarClass::_level.number(toolkit::kScoreKey);
+  auto lastTen = pushTotal(VarClass::_level.getNumberList(toolkit::kTotalsKey).value_or(std::vector<double>{}), total);
+  VarClass::_level.set(toolkit::kTotalsKey, lastTen);
 
   if (auto t = rootChildAs<rt::TextField>("txtPG")) t->setText(decimal(total));
   if (auto t = rootChildAs<rt::TextField>("txtPH")) t->setText(decimal(best(lastTen)));

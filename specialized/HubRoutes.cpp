@@ -1,4 +1,7 @@
 // The hub's screens: which controller stands on which label of the hub root.
+#include <vector>
+
+#include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "specialized/BabyZorelle.h"
 #include "specialized/BabyZorelle_main.h"
@@ -34,6 +37,14 @@ std::shared_ptr<HubScreen> HubScreen::show(const rt::ClipRef& hubRoot, Screen sc
   if (!hubRoot) return nullptr;
   for (const auto& r : kRoutes) {
     if (r.screen != screen) continue;
+    // The screens before it have handed on: they leave the root (kept until the next tick, as
+    // the one that hands on may still be running), so the map visits of a long session do not
+    // pile up there.
+    std::vector<std::shared_ptr<HubScreen>> earlier;
+    for (auto& k : hubRoot->children())
+      if (auto screen = std::dynamic_pointer_cast<HubScreen>(k)) earlier.push_back(screen);
+    for (auto& e : earlier) hubRoot->removeChild(e);
+    if (!earlier.empty()) rt::post([keep = std::move(earlier)] { (void)keep; });
     hubRoot->gotoAndStop(r.label);
     if (setUp) setUp();
     auto c = r.make();

@@ -60,7 +60,7 @@ struct puzzleAs::State {
 
   rt::ListenerKey key() const { return rt::ListenerKey(this, "puzzleAs"); }
 
-  static int score() { return toolkit::VarClass::_level.number("punctaj"); }
+  static int score() { return toolkit::VarClass::_level.number(toolkit::kScoreKey); }
   void showScore() const {
     if (scoreText_) scoreText_->setText(std::to_string(score()));
   }
@@ -103,7 +103,7 @@ struct puzzleAs::State {
   void timeOut() {
     stopTweens();
     const int p = score();
-    toolkit::VarClass::_level.set("punctaj", p > kTimeOutPenalty ? p - kTimeOutPenalty : 0);
+    toolkit::VarClass::_level.set(toolkit::kScoreKey, p > kTimeOutPenalty ? p - kTimeOutPenalty : 0);
     showScore();
     if (bar_) bar_->setScale(1);
     if (engine_) engine_->timeExpired();
@@ -127,7 +127,7 @@ struct puzzleAs::State {
     if (bar_) bar_->setScale(1);
     if (engine_) engine_->disableGamePlay();
     if (stars_) stars_->setAlpha(1);
-    toolkit::VarClass::_level.set("punctaj", score() + kPointsPerSecond * shown);
+    toolkit::VarClass::_level.set(toolkit::kScoreKey, score() + kPointsPerSecond * shown);
     showScore();
     playThen(win_, [](State& s) {
       auto keep = s.self_;

@@ -7,6 +7,7 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "specialized/Niv1/Episode.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 namespace castle {
 
@@ -64,7 +65,7 @@ void BabyZorelle_sc1::arataCadre() {
     wait_ = later(3000, [this] { arataCadre(); });
     return;
   }
-  if (auto w = rootChild("fer_wait")) w->setVisible(false);
+  if (auto w = rootChild(scene::rootnames::kWaitScreen)) w->setVisible(false);
   _soundV = say("j1", rootChild("c3.gura"), [this] { nextFrameSc(); });
 }
 
@@ -127,7 +128,7 @@ int BabyZorelle_sc1::indexOf(const std::vector<rt::ClipRef>& list, const rt::Eve
 // ------------------------------------------------------------------------- shapes
 
 void BabyZorelle_sc1::tapped(const rt::ClipRef& clip) {
-  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild(scene::rootnames::kCursor)) c->gotoAndStop(1);
   clip->setFilters({});
 }
 
@@ -283,7 +284,7 @@ void BabyZorelle_sc1::gataOb() {
 }
 
 void BabyZorelle_sc1::clicElemAscunse(rt::Event& e) {
-  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild(scene::rootnames::kCursor)) c->gotoAndStop(1);
   if (auto* node = e.currentObject()) node->setVisible(false);
   auto container = _arrElemClick[tmp];
   auto own = [this](const char* name) {

@@ -6,6 +6,7 @@
 #include "runtime/random.h"
 #include "runtime/runtime.h"
 #include "specialized/Niv1/Episode.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 namespace castle {
 
@@ -77,7 +78,7 @@ void BabyZorelle_sc3::armGate(scene::Gate& g) {
 }
 
 void BabyZorelle_sc3::clicElem(int index) {
-  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild(scene::rootnames::kCursor)) c->gotoAndStop(1);
   if (done(index)) return;
   auto clip = _arrElemSc[index];
   if (!clip) return;
@@ -177,7 +178,7 @@ void BabyZorelle_sc3::setCabinetDoors(int frame) {
 
 // An ingredient leaves the gate open while its chime plays.
 void BabyZorelle_sc3::clicIngredient(int index) {
-  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild(scene::rootnames::kCursor)) c->gotoAndStop(1);
   auto item = _arrIngr[index];
   if (!item || !item->visible()) return;
   item->setVisible(false);

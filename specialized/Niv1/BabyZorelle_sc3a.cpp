@@ -4,6 +4,7 @@
 
 #include "reusables/VarClass.h"
 #include "specialized/Niv1/Episode.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 namespace castle {
 
@@ -44,7 +45,7 @@ void BabyZorelle_sc3a::check() {
     return;
   }
   disableGame();
-  if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+  if (auto c = rootChild(scene::rootnames::kCursor)) c->gotoAndStop(1);
   ++toolkit::VarClass::_gasite;
   if (bt) bt->removeAll();
   tweenTo(rootChild("usaSeif.mc"), 1, {.rotation = 360}, rt::Ease::QuadOut, [this] {

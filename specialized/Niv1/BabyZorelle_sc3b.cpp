@@ -4,6 +4,7 @@
 
 #include "reusables/punctajClass.h"
 #include "specialized/Niv1/Episode.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 namespace castle {
 
@@ -51,7 +52,7 @@ void BabyZorelle_sc3b::find(int pair, const rt::ClipRef& tapped) {
     if (clip) clip->gotoAndStop(2);
   ++_rasp;
   showLeft();
-  toolkit::punctajClass(rootText("txtPunctaj"), rootText("txtPT"), 30, 0);
+  toolkit::punctajClass(rootText(scene::rootnames::kFloatingText), rootText(scene::rootnames::kTotalText), 30, 0);
   if (_rasp == 5) {
     // Solved for good: no sound that ends later resets the puzzle or starts its clock again.
     solved_ = true;

@@ -41,6 +41,12 @@ class Controllers : public test_support::FreshRun {
       if (std::dynamic_pointer_cast<HubScreen>(k)) root->removeChild(k);
   }
 
+  std::shared_ptr<HubScreen> onRoot() const {
+    for (auto& c : root->children())
+      if (auto s = std::dynamic_pointer_cast<HubScreen>(c)) return s;
+    return nullptr;
+  }
+
   int controllersOnRoot() const {
     int n = 0;
     for (auto& c : root->children()) n += std::dynamic_pointer_cast<HubScreen>(c) != nullptr;
@@ -88,7 +94,9 @@ TEST_F(Controllers, AButtonOfAControllerThatIsGoneDoesNothing) {
       ASSERT_TRUE(h.press(c.button)) << h.lastError();
       if (alive) {
         EXPECT_EQ(root->currentFrame(), c.frameAfterPress);
-        EXPECT_EQ(controllersOnRoot(), before + (c.nextController ? 1 : 0));
+        // The next screen takes the place of the one that handed on.
+        EXPECT_EQ(controllersOnRoot(), 1);
+        EXPECT_EQ(onRoot() != controller, c.nextController);
       } else {
         EXPECT_EQ(root->currentFrame(), c.frame);
         EXPECT_EQ(controllersOnRoot(), before);
@@ -97,6 +105,25 @@ TEST_F(Controllers, AButtonOfAControllerThatIsGoneDoesNothing) {
       h.ticks(2);  // the map's episode load fails (no such module here) and comes back
     }
   }
+}
+
+// A long session: every pass from the map into an episode (here one that fails to load) and
+// back leaves the hub root as it found it, one screen on it and nothing piling up.
+TEST_F(Controllers, MapPassesLeaveTheHubRootAsTheyFoundIt) {
+  dropControllers();
+  HubScreen::show(root, Screen::Map);
+  h.ticks(2);
+  const size_t children = root->numChildren();
+  for (int pass = 0; pass < 200; ++pass) {
+    auto at = h.centre("root.niv1");
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(h.press("root.niv1")) << h.lastError();
+    h.releaseAt(at->x, at->y);
+    h.ticks(3);
+    ASSERT_EQ(root->currentFrame(), 3) << pass;
+  }
+  EXPECT_EQ(controllersOnRoot(), 1);
+  EXPECT_EQ(root->numChildren(), children);
 }
 
 }  // namespace

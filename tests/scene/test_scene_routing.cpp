@@ -49,6 +49,22 @@ TEST_F(SceneRoutingTest, BackToTheMapIsTheSameCall) {
   EXPECT_TRUE(s->handedOver());
 }
 
+// What the controller still waited for when it handed on never runs: its part is over.
+TEST_F(SceneRoutingTest, HandingOnCancelsWhatTheControllerWaitsFor) {
+  TestEpisode ep(EpisodeId::Castle);
+  auto s = startScene(ep, 1);
+  int ran = 0;
+  s->later(500, [&] { ++ran; });
+  s->effect("magic", [&] { ++ran; });
+  s->effect("no_such_sound", [&] { ++ran; });
+  auto bound = s->life().bind([&] { ++ran; });
+  s->handOn(ep.values.mapId);
+  bound();
+  ms(2000);
+  EXPECT_EQ(ran, 0);
+  EXPECT_FALSE(s->hintPolling());
+}
+
 TEST_F(SceneRoutingTest, AnIdOutsideTheTableHandsOverAndAttachesNothing) {
   TestEpisode ep(EpisodeId::Castle);
   auto s = startScene(ep, 1);

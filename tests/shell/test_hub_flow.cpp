@@ -69,10 +69,11 @@ TEST(HubEpisode, BackIsIgnoredBeforeArrivalAndUnloadingSilencesTheEpisode) {
   auto beeps = test_support::recorder(run.R.sound()).playsOf("beep");
   ASSERT_EQ(beeps.size(), 1u);
 
-  const int maps = run.controllers<BabyZorelle_main>();
+  const auto maps = run.lastController<BabyZorelle_main>();
   ASSERT_TRUE(run.h->tap("root.btn_back"));
   EXPECT_EQ(run.frame(), 3);
-  EXPECT_EQ(run.controllers<BabyZorelle_main>(), maps + 1);
+  EXPECT_EQ(run.controllers<BabyZorelle_main>(), 1);  // a new one, in the place of the last
+  EXPECT_NE(run.lastController<BabyZorelle_main>(), maps);
   for (const char* b : {"root.niv1", "root.niv2", "root.niv3", "root.btn_more1"}) EXPECT_TRUE(run.armed(b)) << b;
   // Nothing of the episode runs any more, not even its wait for the advert wrapper.
   fixtureLog().lines.clear();
@@ -118,11 +119,12 @@ TEST(HubEpisode, AModuleThatCannotBeLoadedReturnsToTheMap) {
   ASSERT_TRUE(run.bootToTitle());
   ASSERT_TRUE(run.toMap());
   BabyZorelle_main::setModuleFile(2, "Princess Zorelle Nowhere.zmod");
-  const int maps = run.controllers<BabyZorelle_main>();
+  const auto maps = run.lastController<BabyZorelle_main>();
   ASSERT_TRUE(run.h->tap("root.niv2"));
   run.h->ticks(1);
   EXPECT_EQ(run.frame(), 3);
-  EXPECT_EQ(run.controllers<BabyZorelle_main>(), maps + 1);
+  EXPECT_EQ(run.controllers<BabyZorelle_main>(), 1);  // a new one, in the place of the last
+  EXPECT_NE(run.lastController<BabyZorelle_main>(), maps);
   EXPECT_TRUE(run.h->traceContains("could not be loaded"));
   for (const char* b : {"root.niv1", "root.niv2", "root.niv3"}) EXPECT_TRUE(run.armed(b)) << b;
   // The map works as before.
@@ -222,16 +224,18 @@ TEST(HubFinal, ButtonsWaitForBothFadesAndReplayRunsOnce) {
             (std::vector<std::string>{BabyZorelle_scF::storeLink(2), BabyZorelle_scF::storeLink(1)}));
   EXPECT_EQ(BabyZorelle_scF::storeLink(1), std::string("market://details?id=") + cfg::kStoreId1);
 
-  const int titles = run.controllers<BabyZorelle>();
+  const auto titles = run.lastController<BabyZorelle>();
   ASSERT_TRUE(run.h->tap("root.btn_replay"));
   EXPECT_EQ(run.frame(), 2);
-  EXPECT_EQ(run.controllers<BabyZorelle>(), titles + 1);
+  EXPECT_EQ(run.controllers<BabyZorelle>(), 1);  // a new one, in the place of the last
+  EXPECT_NE(run.lastController<BabyZorelle>(), titles);
   EXPECT_EQ(run.h->visible("root.creditsMc"), false);
   EXPECT_EQ(run.store().getInt("punctaj"), 0);
   // One press of play attaches one map.
-  const int maps = run.controllers<BabyZorelle_main>();
+  const auto maps = run.lastController<BabyZorelle_main>();
   ASSERT_TRUE(run.toMap());
-  EXPECT_EQ(run.controllers<BabyZorelle_main>(), maps + 1);
+  EXPECT_EQ(run.controllers<BabyZorelle_main>(), 1);  // a new one, in the place of the last
+  EXPECT_NE(run.lastController<BabyZorelle_main>(), maps);
 }
 
 // The final screen's two tiles show the first two games of the more-games panel, and open
@@ -370,9 +374,10 @@ TEST(HubScreens, RevisitedMapArmsItsButtonsOnce) {
   for (int visit = 0; visit < 3; ++visit) {
     ASSERT_TRUE(run.playEpisode(1));
     EXPECT_EQ(run.h->node("root.btn_back")->listenerCount(rt::ev::kPointerDown), 1u);
-    const int maps = run.controllers<BabyZorelle_main>();
+    const auto maps = run.lastController<BabyZorelle_main>();
     ASSERT_TRUE(run.h->tap("root.btn_back"));
-    EXPECT_EQ(run.controllers<BabyZorelle_main>(), maps + 1);
+    EXPECT_EQ(run.controllers<BabyZorelle_main>(), 1);  // a new one, in the place of the last
+  EXPECT_NE(run.lastController<BabyZorelle_main>(), maps);
     for (const char* b : {"root.niv1", "root.niv2", "root.niv3", "root.btn_more1"})
       EXPECT_EQ(run.h->node(b)->listenerCount(rt::ev::kPointerDown), 1u) << b;
   }

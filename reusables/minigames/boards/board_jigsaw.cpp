@@ -47,7 +47,7 @@ class JigsawHost : public BoardHost {
     if (!r) return;
     auto score = r->child<rt::TextField>("txtPT");
     // As the scene does when it sets up: the score text shows the running score.
-    if (score) score->setText(std::to_string(toolkit::VarClass::_level.number("punctaj")));
+    if (score) score->setText(std::to_string(toolkit::VarClass::_level.number(toolkit::kScoreKey)));
     game_ = std::make_unique<puzzleAs>(
         puzzle::ClipClass::byName("peisaj_1"), puzzle::ClipClass::byName("chenar_preview"), r,
         r->child<rt::Container>("containerMc"), r->getChildByName("baraTimer"), r->find("baraTimer.masca"),

@@ -8,6 +8,7 @@
 #include "runtime/library.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 using toolkit::VarClass;
 using toolkit::punctajClass;
@@ -25,7 +26,7 @@ Scene::Scene(const Episode& episode, int sceneNumber)
 // ------------------------------------------------------------------------- attach, set-up
 
 void Scene::addStage() {
-  for (const char* n : {"btn_next", "tabelaScor"})
+  for (const char* n : {rootnames::kNextButton, rootnames::kScoreTable})
     if (auto c = rootChild(n)) c->setVisible(false);
   for (auto& s : values_.effects)
     if (auto sound = rt::Sound::fromLibrary(s)) sounds_.push_back(sound);
@@ -64,7 +65,7 @@ void Scene::settleMouths() {
 }
 
 void Scene::applyHiddenItemRule() {
-  if (auto marker = rootChild("locElemM")) marker->setMouseEnabled(false);
+  if (auto marker = rootChild(rootnames::kPickUpMarker)) marker->setMouseEnabled(false);
   for (auto& item : _arrElem) {
     if (!item || item->alpha() != 0) continue;
     item->setMouseEnabled(false);
@@ -74,13 +75,13 @@ void Scene::applyHiddenItemRule() {
 
 void Scene::showTotal() {
   if (values_.totalText.empty()) return;
-  if (auto t = rootText(values_.totalText)) t->setText(std::to_string(VarClass::_level.number("punctaj")));
+  if (auto t = rootText(values_.totalText)) t->setText(std::to_string(VarClass::_level.number(toolkit::kScoreKey)));
 }
 
 void Scene::makePop() {
   auto lib = rt::Library::current();
-  _mcPop = lib ? lib->create("popVideo") : nullptr;
-  if (_mcPop) _mcPop->setName("popVideo");
+  _mcPop = lib ? lib->create(rootnames::kHintPopUp) : nullptr;
+  if (_mcPop) _mcPop->setName(rootnames::kHintPopUp);
 }
 
 void Scene::parkArrow() {
@@ -107,7 +108,7 @@ void Scene::enableGame() {
     if (auto b = roomClip("bula1")) b->setY(-200);
   armGate(gate_);
   if (values_.hasHint)
-    gate_.click(rootChild("btHint"), life().bind([this](rt::Event& e) { showVideoHint(e); }));
+    gate_.click(rootChild(rootnames::kHintButton), life().bind([this](rt::Event& e) { showVideoHint(e); }));
   onGateOpened();
 }
 
@@ -115,7 +116,7 @@ void Scene::disableGame() {
   gate_.disarmAll();
   gateOpen_ = false;
   if (values_.cursorToFrameOneOnClose)
-    if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+    if (auto c = rootChild(rootnames::kCursor)) c->gotoAndStop(1);
   onGateClosed();
 }
 

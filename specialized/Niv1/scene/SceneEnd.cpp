@@ -5,6 +5,7 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "specialized/Niv1/scene/Scene.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 using toolkit::VarClass;
 using toolkit::ButtonClass;
@@ -25,11 +26,11 @@ void Scene::arataScor() {
   const int n = values_.scene;
   VarClass::_level.set(keys[n - 1], 2);
   if (n < 3 && VarClass::_level.number(keys[n]) < 1) VarClass::_level.set(keys[n], 1);
-  table_ = std::make_shared<scorClass>(rootChild("tabelaScor"), life().bind([this] { arataInter(); }));
+  table_ = std::make_shared<scorClass>(rootChild(rootnames::kScoreTable), life().bind([this] { arataInter(); }));
 }
 
 void Scene::arataInter() {
-  if (auto w = rootChild("fer_wait")) w->setVisible(true);
+  if (auto w = rootChild(rootnames::kWaitScreen)) w->setVisible(true);
   auto ads = VarClass::adMobEv;
   if (!ads) {
     rt::trace("[scene] no advert wrapper: the next button comes at once");
@@ -42,8 +43,8 @@ void Scene::arataInter() {
 
 void Scene::finalGame() {
   if (VarClass::adMobEv) VarClass::adMobEv->removeListener(AdMobAs::kCloseAdMob, rt::ListenerKey(this, "advert"));
-  if (auto w = rootChild("fer_wait")) w->setVisible(false);
-  auto next = rootChild("btn_next");
+  if (auto w = rootChild(rootnames::kWaitScreen)) w->setVisible(false);
+  auto next = rootChild(rootnames::kNextButton);
   if (!next) {
     rt::trace("[scene] the root has no btn_next");
     return;
@@ -55,7 +56,7 @@ void Scene::finalGame() {
 
 void Scene::pornesteAnimatie(rt::Event&) {
   if (bt) bt->removeAll();
-  if (auto next = rootChild("btn_next")) {
+  if (auto next = rootChild(rootnames::kNextButton)) {
     next->setFilters({});
     next->gotoAndStop(1);
   }
@@ -66,7 +67,7 @@ void Scene::pornesteAnimatie(rt::Event&) {
 void Scene::nextFrameMain() {
   const auto& l = values_.leave;
   if (l.cursorToFrameOne)
-    if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+    if (auto c = rootChild(rootnames::kCursor)) c->gotoAndStop(1);
   auto r = root();
   if (!r) return;
   for (auto& name : l.removeFromRoot)
@@ -77,7 +78,7 @@ void Scene::mergeMaiDeparte1() {
   const auto& l = values_.leave;
   if (l.finGame) {
     if (l.hideNext)
-      if (auto next = rootChild("btn_next")) next->setVisible(false);
+      if (auto next = rootChild(rootnames::kNextButton)) next->setVisible(false);
     dispatchBubbling("finGame");
     return;
   }
@@ -87,9 +88,9 @@ void Scene::mergeMaiDeparte1() {
 void Scene::backToMap(bool picture, bool total) {
   handOn(episode_.values.mapId, {.setUp = [this, picture, total] {
     if (picture && VarClass::_arrMC.size() >= 3 && VarClass::_arrMC[2])
-      if (auto holder = rootChild("main.mc")) holder->addChild(VarClass::_arrMC[2]);
+      if (auto holder = rootChild(rootnames::kMapPictureHolder)) holder->addChild(VarClass::_arrMC[2]);
     if (total)
-      if (auto t = rootText("txtPT")) t->setText(std::to_string(VarClass::_level.number("punctaj")));
+      if (auto t = rootText(rootnames::kTotalText)) t->setText(std::to_string(VarClass::_level.number(toolkit::kScoreKey)));
   }});
 }
 
@@ -99,7 +100,7 @@ void Scene::showFailPanel(int which) {
   disableGame();
   hintShutdown();
   failPanel_ = which;
-  auto panel = rootChild("placa_but");
+  auto panel = rootChild(rootnames::kFailPanel);
   if (!panel) {
     rt::trace("[scene] the root has no fail panel");
     return;
@@ -113,14 +114,14 @@ void Scene::showFailPanel(int which) {
 
 void Scene::enableButOp() {
   if (episode_.values.failPanelShowsCursor)
-    if (auto c = rootChild("cursor")) c->setVisible(true);
+    if (auto c = rootChild(rootnames::kCursor)) c->setVisible(true);
   for (auto& b : _arrButOp) butOp_.click(b, life().bind([this](rt::Event& e) { alegeOptiune(e); }));
 }
 
 void Scene::disableButOp() {
   butOp_.disarmAll();
   if (episode_.values.failPanelShowsCursor)
-    if (auto c = rootChild("cursor")) c->setVisible(false);
+    if (auto c = rootChild(rootnames::kCursor)) c->setVisible(false);
 }
 
 // The panel's choice. Quitting hands over on the way back to the map; a retry keeps this
@@ -130,19 +131,19 @@ void Scene::alegeOptiune(rt::Event& e) {
   const std::string chosen = e.currentName();
   for (auto& b : _arrButOp)
     if (b && b->name() == chosen) b->gotoAndStop(2);
-  tweenTo(rootChild("placa_but"), 1, {.y = kPanelOut}, rt::Ease::QuadOut, [this, chosen] {
+  tweenTo(rootChild(rootnames::kFailPanel), 1, {.y = kPanelOut}, rt::Ease::QuadOut, [this, chosen] {
     if (chosen == "bt_1") failQuit();
     else failRetry();
   });
 }
 
 void Scene::failQuit() {
-  if (auto next = rootChild("btn_next")) {
+  if (auto next = rootChild(rootnames::kNextButton)) {
     next->setFilters({});
     next->gotoAndStop(1);
   }
   if (values_.leave.cursorToFrameOne)
-    if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+    if (auto c = rootChild(rootnames::kCursor)) c->gotoAndStop(1);
   if (auto r = root())
     for (auto& name : values_.quitRemoves)
       if (auto c = r->getChildByName(name)) r->removeChild(c);

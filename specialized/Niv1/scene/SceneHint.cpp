@@ -5,6 +5,7 @@
 #include "runtime/services.h"
 #include "runtime/trace.h"
 #include "specialized/Niv1/scene/Scene.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 namespace scene {
 
@@ -26,7 +27,7 @@ bool Scene::hintPolling() const { return rt::R().hasEnterFrame(life().key("hintP
 void Scene::verifHintVideo() {
   if (!video().isReady()) return;
   life().stopFrame("hintPoll");
-  if (auto b = rootChild("btHint")) b->setVisible(true);
+  if (auto b = rootChild(rootnames::kHintButton)) b->setVisible(true);
   // The pointer shows once per controller: whatever restarts the polling, no second pointer
   // timer starts while one is pending.
   if (_firstHint && !pointerPending()) _timpAparitie = later(kPointerWaitMs, [this] { arataBulaHint(); });
@@ -40,7 +41,7 @@ void Scene::arataBulaHint() {
     return;
   }
   _firstHint = false;
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(true);
     p->play();
   }
@@ -49,7 +50,7 @@ void Scene::arataBulaHint() {
 
 void Scene::ascundeBulaHint() {
   _timpAparitie.reset();
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(false);
     p->gotoAndStop(1);
   }
@@ -60,7 +61,7 @@ void Scene::showVideoHint(rt::Event&) {
   pauseForHint();
   disableGame();
   if (_timpAparitie) _timpAparitie->stop();
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(false);
     p->gotoAndStop(1);
   }
@@ -122,7 +123,7 @@ void Scene::onAdCompletedVideo() {
 
 void Scene::showHint() {
   disableGame();
-  if (auto b = rootChild("btHint")) b->setVisible(false);
+  if (auto b = rootChild(rootnames::kHintButton)) b->setVisible(false);
   startHintPolling();
   const HintGoal goal = hintGoal();
   if (auto r = room(); r && goal.roomX) r->setX(*goal.roomX);
@@ -156,11 +157,11 @@ void Scene::htTHint() {
 void Scene::hintShutdown() {
   life().stopFrame("hintPoll");
   if (_timpAparitie) _timpAparitie->stop();
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(false);
     p->gotoAndStop(1);
   }
-  if (auto b = rootChild("btHint")) b->setVisible(false);
+  if (auto b = rootChild(rootnames::kHintButton)) b->setVisible(false);
 }
 
 }  // namespace scene

@@ -4,6 +4,7 @@
 #include "reusables/GAnalyticsAs.h"
 #include "reusables/VarClass.h"
 #include "runtime/trace.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 using toolkit::VarClass;
 using toolkit::ButtonClass;
@@ -31,7 +32,7 @@ void EpisodeBoot::addStage() {
 
 void EpisodeBoot::updateStage() {
   const auto& v = episode_.values;
-  VarClass::defaultsForUnreadKeys("arrPunctaj");
+  VarClass::defaultsForUnreadKeys(toolkit::kTotalsKey);
   VarClass::defaultsForUnreadKeys(v.keyFamily);
   VarClass::defaultsForUnreadKeys(v.flagFamily);
   if (v.setsDifficulty) VarClass::_nivDif = 1;
@@ -52,12 +53,12 @@ void SceneMap::trackView(const std::string& name) const {
 
 void SceneMap::addStage() {
   const auto& v = episode_.values;
-  if (auto t = rootChild("tabelaScor")) t->setVisible(false);
+  if (auto t = rootChild(rootnames::kScoreTable)) t->setVisible(false);
   trackView(v.homeView);
   _arrButMain.clear();
   for (int i = 1; i <= 3; ++i) _arrButMain.push_back(rootChild("scena_" + std::to_string(i)));
   if (v.mapShowsTotal)
-    if (auto t = rootText("txtPT")) t->setText(std::to_string(VarClass::_level.number("punctaj")));
+    if (auto t = rootText(rootnames::kTotalText)) t->setText(std::to_string(VarClass::_level.number(toolkit::kScoreKey)));
   if (v.mapShowsBanner && VarClass::adMobEv) VarClass::adMobEv->showBanner();
   startGame();
 }
@@ -65,7 +66,7 @@ void SceneMap::addStage() {
 void SceneMap::startGame() {
   const auto& v = episode_.values;
   if (v.mapShowsCursor)
-    if (auto c = rootChild("cursor")) c->setVisible(true);
+    if (auto c = rootChild(rootnames::kCursor)) c->setVisible(true);
   auto& level = VarClass::_level;
   for (int i = 0; i < 3; ++i) {
     // Scene 1's padlock needs no key; the later ones only once their scene is open.
@@ -123,10 +124,10 @@ void SceneMap::pornesteAnimatie(rt::Event& e) {
   handOver();
   const auto& v = episode_.values;
   if (v.pressResetsCursor)
-    if (auto c = rootChild("cursor")) c->gotoAndStop(1);
+    if (auto c = rootChild(rootnames::kCursor)) c->gotoAndStop(1);
   if (v.pressRemovesMapPicture)
     if (auto r = root())
-      if (auto m = r->getChildByName("main")) r->removeChild(m);
+      if (auto m = r->getChildByName(rootnames::kMapPicture)) r->removeChild(m);
   if (v.pressHidesBanner && VarClass::adMobEv) VarClass::adMobEv->hideBanner();
   if (v.pressEmptiesSnapshot) {
     VarClass::_arrValueElem.clear();
@@ -151,9 +152,9 @@ void SceneMap::gataAnim1() {
 // root's wait screen, hint button and hint arrow put away, and the screen view.
 void SceneMap::mergeMaiDeparte(int n) {
   prepareScene(n);
-  if (auto w = rootChild("fer_wait")) w->setVisible(false);
-  if (auto h = rootChild("btHint")) h->setVisible(false);
-  if (auto p = rootChild("mcSageataHint")) {
+  if (auto w = rootChild(rootnames::kWaitScreen)) w->setVisible(false);
+  if (auto h = rootChild(rootnames::kHintButton)) h->setVisible(false);
+  if (auto p = rootChild(rootnames::kHintPointer)) {
     p->setVisible(false);
     p->setAlpha(1);
     p->gotoAndStop(1);

@@ -5,6 +5,7 @@
 #include "runtime/random.h"
 #include "runtime/runtime.h"
 #include "specialized/Niv1/scene/Scene.h"
+#include "specialized/Niv1/scene/RootNames.h"
 
 using toolkit::VarClass;
 
@@ -62,7 +63,7 @@ void Scene::maresteElem(const rt::ClipRef& item, int index) {
   // The marker's place on the root, in the coordinates the item moves in.
   rt::Point to{item->x(), item->y()};
   auto r = root();
-  if (auto marker = rootChild("locElemM"); marker && r && parent)
+  if (auto marker = rootChild(rootnames::kPickUpMarker); marker && r && parent)
     to = parent->globalToLocal(r->localToGlobal({marker->x(), marker->y()}));
   tweenTo(item, 0.5, {.x = to.x, .y = to.y, .scale = values_.pickUpScale}, rt::Ease::QuadOut,
           [this] { goBackElem(); });
