@@ -147,6 +147,9 @@ TEST_F(GoldKitchen, ThePatrolsTimingAndItsAlternatingWalks) {
   ASSERT_TRUE(run("wait 150"));
   EXPECT_TRUE(k->walking());
   ASSERT_TRUE(run("until frame root.troll 6 4100\nexpect x root.troll 420 0.5\nexpect visible root.bt_back"));
+  // While he stands and talks, the way out takes no click.
+  ASSERT_TRUE(run("tap root.bt_back\nexpect visible root.bt_back"));
+  EXPECT_TRUE(k->hidden());
   ASSERT_TRUE(run("until frame root.troll 2 6000\nexpect x root.troll -500"));
   EXPECT_FALSE(k->walking());
   EXPECT_TRUE(k->waiting());
@@ -303,5 +306,84 @@ TEST_F(GoldKitchen, TheCauldronTakesEveryNewIngredientInOneBatch) {
   EXPECT_TRUE(k->gateOpen());
   EXPECT_TRUE(k->waiting());
 }
+
+// The hint arrow shows the first goal not yet met, from the view it is seen in: the lying and
+// hidden ingredients in order, then the safe key's place while the safe is shut, then the
+// cauldron.
+struct HintGoalCase {
+  int owned;  // twins el_0 .. el_(owned - 1) already owned
+  double roomX, arrowX, arrowY;
+  bool left, right;
+};
+class GoldKitchenHintGoal : public GoldKitchen, public ::testing::WithParamInterface<HintGoalCase> {};
+
+TEST_P(GoldKitchenHintGoal, TheArrowPointsAtTheFirstGoalNotYetMet) {
+  const HintGoalCase c = GetParam();
+  ASSERT_TRUE(enterKitchen());
+  rt::services().video().setup("gold");
+  ASSERT_TRUE(throughTheFirstPass());
+  for (int i = 0; i < c.owned; ++i) clip("el_" + std::to_string(i))->setAlpha(1);
+  ASSERT_TRUE(run("until visible root.btHint 4000\ntap root.btHint\ntap root.popVideo.btYes\n"
+                  "until visible root.sc_3.mcSageata 2500"));
+  EXPECT_EQ(clip("sc_3")->x(), c.roomX);
+  EXPECT_EQ(clip("sc_3.mcSageata")->x(), c.arrowX);
+  EXPECT_EQ(clip("sc_3.mcSageata")->y(), c.arrowY);
+  EXPECT_EQ(clip("sc_3.mcSageata")->rotation(), 0);
+  EXPECT_EQ(clip("st")->visible(), c.left);
+  EXPECT_EQ(clip("dr")->visible(), c.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Goals, GoldKitchenHintGoal,
+                         ::testing::Values(HintGoalCase{0, -400, 500, 70, true, false},     // the mushroom
+                                           HintGoalCase{3, 1200, -590, 26, false, true},    // the egg in the chest
+                                           HintGoalCase{4, -400, 640, -160, true, false},   // the herb in its jar
+                                           HintGoalCase{5, 400, 170, -160, true, true},     // the crystal
+                                           HintGoalCase{6, 400, 250, -130, true, true},     // where the safe key shows
+                                           HintGoalCase{7, 400, -285, -15, true, true}));   // the cauldron
+
+// Nothing the player finds or taps in the kitchen lies in the advert banner's strip (x 160-640,
+// y 430-480) or in the music switch's corner (x 720-800, y 0-80), in any of the three views.
+TEST_F(GoldKitchen, NothingToTapInTheBannerStripOrTheMusicCorner) {
+  ASSERT_TRUE(enterKitchen());
+  auto room = clip("sc_3");
+  std::vector<std::string> members = {"pietre", "cutie1", "dulap", "elG1", "elG2", "elG3", "elG4"};
+  for (int i = 0; i <= 8; ++i) members.push_back("el_" + std::to_string(i));
+  for (const char* o : {"cufar", "ceaun", "spiridus", "joc", "usa1", "usa2", "usa3", "borcan1", "borcan2",
+                        "cutie2", "seif"})
+    members.push_back(o);
+  for (double view : {1200.0, 400.0, -400.0}) {
+    room->setX(view);
+    for (auto& m : members) {
+      auto c = clip("sc_3." + m);
+      ASSERT_TRUE(c) << m;
+      const rt::Rect b = c->getBounds(&R.stage());
+      if (b.empty || b.right() <= 0 || b.left() >= 800) continue;  // not in this view
+      const bool inStrip = b.right() > 160 && b.left() < 640 && b.bottom() > 430;
+      const bool inCorner = b.right() > 720 && b.top() < 80;
+      EXPECT_FALSE(inStrip) << m << " in view " << view << ": bottom " << b.bottom();
+      EXPECT_FALSE(inCorner) << m << " in view " << view;
+    }
+  }
+}
+
+// The pause between two passes follows the difficulty: 7000 ms at 0, 6000 at 1 (the episode's),
+// 5000 at 2.
+struct PauseCase {
+  int difficulty;
+  int pauseMs;
+};
+class GoldKitchenPause : public GoldKitchen, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(GoldKitchenPause, TheNextWarningComesAfterThePauseOfTheDifficulty) {
+  const PauseCase c = GetParam();
+  ASSERT_TRUE(enterKitchen());
+  toolkit::VarClass::_nivDif = c.difficulty;
+  ASSERT_TRUE(run("ticks 1\ntap root.sc_3.cutie1\nuntil frame root.troll 2 12000"));
+  ASSERT_TRUE(run("wait " + std::to_string(c.pauseMs - 50) + "\nexpect visible root.semnI false\nwait 100\n"
+                  "expect visible root.semnI"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, GoldKitchenPause,
+                         ::testing::Values(PauseCase{0, 7000}, PauseCase{1, 6000}, PauseCase{2, 5000}));
 
 }  // namespace
