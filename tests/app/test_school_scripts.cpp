@@ -146,6 +146,7 @@ TEST_F(SchoolScripts, DISABLED_PlanTheLibrarysCatch) {
 
 TEST_F(SchoolScripts, TheWholeEpisodeFromTheEpisodeMap) { run("episode.txt", kFresh); }
 TEST_F(SchoolScripts, SceneOneAlone) { run("scene1.txt", kFresh); }
+TEST_F(SchoolScripts, SceneOnesOtherEnds) { run("scene1_other_ends.txt", kFresh); }
 TEST_F(SchoolScripts, SceneTwoAlone) { run("scene2.txt", kAfterScene1); }
 TEST_F(SchoolScripts, SceneThreeAlone) { run("scene3.txt", kAfterScene2); }
 TEST_F(SchoolScripts, SceneThreesOtherEnds) { run("scene3_other_ends.txt", kAfterScene2); }
