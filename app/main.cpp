@@ -219,6 +219,9 @@ int loadScript(const Options& o, std::vector<rt::ScriptStep>* steps) {
 // the run goes on, else the exit code.
 int runSteps(rt::Runtime& runtime, rt::Harness& h, const Options& o,
              const std::vector<rt::ScriptStep>& steps) {
+  // Its relative includes are found beside it.
+  if (!o.script.empty()) h.setScriptFolder(std::filesystem::path(o.script).parent_path().string());
+
   // A script that starts with its own `boot` picks the module itself.
   bool scriptBoots = !steps.empty() && steps.front().args.front() == "boot";
   if (!scriptBoots) {

@@ -247,6 +247,7 @@ void Harness::seed(uint64_t s) { R().random().reseed(s); }
 
 NodeRef Harness::node(const std::string& rawPath) const {
   std::string path = rawPath;
+  if (!rootAt_.empty() && (path == "root" || startsWith(path, "root."))) path = rootAt_ + path.substr(4);
   if (path == "stage") return R().stageRef();
   if (startsWith(path, "stage.")) path = path.substr(6);
   if (path.empty()) return nullptr;

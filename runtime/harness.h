@@ -139,7 +139,20 @@ class Harness {
   // ---- scripts
   // Runs a script; stops at the first failing line ("line 7: tap btn_play: node not found").
   Result runScript(const std::string& text);
+  // A file's relative includes are found beside it.
   Result runScriptFile(const std::string& file);
+  // Where the relative includes of the steps run by runStep are found (the folder of the
+  // script they come from).
+  void setScriptFolder(const std::string& folder) { scriptDir_ = folder; }
+  // Runs the lines of another script file in place (the `include` verb). A relative `file` is
+  // found beside the script that includes it (beside the working folder for a script given as
+  // text). With `at`, a path's first step `root` in those lines means the node at `at`, so a
+  // script written on an episode's own root runs on the episode inside the hub. With `after`,
+  // only the lines after the first one that reads `after` run (a script's own start, which the
+  // including script has already played, is left out). Lines that begin with one of `skip` do
+  // not run (checks that hold for the script alone, such as a score counted from 0).
+  Result include(const std::string& file, const std::string& at, const std::string& after,
+                 const std::vector<std::string>& skip = {});
   // Splits a script into steps (comments and blank lines dropped); a quoting error fails.
   static Result parseScript(const std::string& text, std::vector<ScriptStep>* steps);
   Result runStep(const ScriptStep& step);
@@ -159,6 +172,9 @@ class Harness {
   void tick();     // one tick, through the ticker if there is one
 
   ScopeRef scope_;  // the harness's own listeners live here, apart from every module
+  std::string rootAt_;     // what `root` means while an included script runs ("" the root)
+  std::string scriptDir_;  // where the running script's relative includes are
+  int includeDepth_ = 0;
   std::string lastError_;
   bool booted_ = false;
   std::function<void()> ticker_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -240,12 +241,72 @@ Result Harness::runScript(const std::string& text) {
   return Result::success();
 }
 
-Result Harness::runScriptFile(const std::string& file) {
+namespace {
+
+bool readScript(const std::string& file, std::string* text) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) return false;
   std::ifstream f(file, std::ios::binary);
-  if (!f) return fail("cannot read the script " + file);
+  if (!f) return false;
   std::ostringstream ss;
   ss << f.rdbuf();
-  return runScript(ss.str());
+  *text = ss.str();
+  return true;
+}
+
+// Puts a member back when the scope ends, however it ends.
+template <typename T>
+struct Restore {
+  T& member;
+  T saved;
+  explicit Restore(T& m) : member(m), saved(m) {}
+  ~Restore() { member = saved; }
+};
+
+}  // namespace
+
+Result Harness::runScriptFile(const std::string& file) {
+  std::string text;
+  if (!readScript(file, &text)) return fail("cannot read the script " + file);
+  Restore<std::string> dir(scriptDir_);
+  scriptDir_ = std::filesystem::path(file).parent_path().string();
+  return runScript(text);
+}
+
+Result Harness::include(const std::string& file, const std::string& at, const std::string& after,
+                        const std::vector<std::string>& skip) {
+  // A script that includes itself, directly or round a circle, would never end.
+  constexpr int kMaxDepth = 16;
+  if (includeDepth_ >= kMaxDepth) return fail("includes nest more than " + std::to_string(kMaxDepth) + " deep");
+  std::filesystem::path where(file);
+  if (where.is_relative() && !scriptDir_.empty()) where = std::filesystem::path(scriptDir_) / where;
+  std::string text;
+  if (!readScript(where.string(), &text)) return fail("cannot read the script " + where.string());
+  std::vector<ScriptStep> steps;
+  Result parsed = parseScript(text, &steps);
+  if (!parsed) return fail(file + " " + parsed.error);
+  size_t from = 0;
+  if (!after.empty()) {
+    auto it = std::find_if(steps.begin(), steps.end(), [&](const ScriptStep& s) { return s.text == after; });
+    if (it == steps.end()) return fail(file + " has no line " + script::inQuotes(after));
+    from = static_cast<size_t>(it - steps.begin()) + 1;
+  }
+  Restore<std::string> root(rootAt_), dir(scriptDir_);
+  Restore<int> depth(includeDepth_);
+  if (!at.empty()) {
+    // `at` itself may start from what `root` means here.
+    rootAt_ = (!rootAt_.empty() && (at == "root" || at.rfind("root.", 0) == 0)) ? rootAt_ + at.substr(4) : at;
+  }
+  scriptDir_ = where.parent_path().string();
+  ++includeDepth_;
+  for (size_t i = from; i < steps.size(); ++i) {
+    const std::string& line = steps[i].text;
+    if (std::any_of(skip.begin(), skip.end(), [&](const std::string& p) { return line.rfind(p, 0) == 0; }))
+      continue;
+    Result r = runStep(steps[i]);
+    if (!r) return fail(file + " line " + std::to_string(steps[i].line) + ": " + r.error);
+  }
+  return ok();
 }
 
 Result Harness::runStep(const ScriptStep& step) {

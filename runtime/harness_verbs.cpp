@@ -154,6 +154,8 @@ std::string soundState(const std::string& soundClass) {
   return c ? "playing at volume " + num(c->volume()) : std::string("not playing");
 }
 
+constexpr const char* kIncludeUsage = "include FILE [at PATH] [after \"LINE\"] [skip \"START\"]...";
+
 const std::vector<ScriptVerb>& table() {
   static const std::vector<ScriptVerb> verbs = {
       // ---- running
@@ -164,6 +166,21 @@ const std::vector<ScriptVerb>& table() {
        true},
       {"seed", "seed N", {integer(0, kMaxSeed)},
        [](Harness& h, const Line& l) { h.seed(static_cast<uint64_t>(l.integer(0))); return done(); }},
+      {"include", kIncludeUsage, {text(), rest()},
+       [](Harness& h, const Line& l) {
+         std::string at, after;
+         std::vector<std::string> skip;
+         for (size_t i = 1; i < l.count(); i += 2) {
+           const std::string& option = l.text(i);
+           if ((option != "at" && option != "after" && option != "skip") || l.quoted(i) || !l.given(i + 1) ||
+               l.text(i + 1).empty())
+             return l.fail(std::string("usage: ") + kIncludeUsage);
+           if (option == "skip") skip.push_back(l.text(i + 1));
+           else (option == "at" ? at : after) = l.text(i + 1);
+         }
+         Result r = h.include(l.text(0), at, after, skip);
+         return r ? r : l.fail(r.error);
+       }},
       {"screenshot", "screenshot FILE", {text()}, [](Harness& h, const Line& l) { return h.screenshot(l.text(0)); }},
       {"dump", "dump PATH FILE", {text(), text()},
        [](Harness& h, const Line& l) { return h.dump(l.text(0), l.text(1)); }},

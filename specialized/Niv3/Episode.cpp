@@ -1,6 +1,10 @@
 #include "specialized/Niv3/Episode.h"
 
 #include "specialized/Niv1/scene/EpisodeBuilders.h"
+#include "specialized/Niv3/BabyZorelle_main.h"
+#include "specialized/Niv3/BabyZorelle_sc1.h"
+#include "specialized/Niv3/BabyZorelle_sc2.h"
+#include "specialized/Niv3/BabyZorelle_sc3.h"
 
 namespace school {
 
@@ -29,7 +33,14 @@ scene::EpisodeValues make() {
   // empties the room snapshot; its first room's decoys play on from frame 2.
   e.mapShowsBanner = e.pressHidesBanner = e.pressEmptiesSnapshot = true;
   e.scenes[0].decoyFrom = 2;
+  e.mapId = kMap;
+  e.sceneIds = {kScene1, kScene2, kScene3};
   return e;
+}
+
+template <class T>
+std::function<scene::ControllerRef()> maker() {
+  return [] { return std::make_shared<T>(); };
 }
 
 }  // namespace
@@ -37,6 +48,22 @@ scene::EpisodeValues make() {
 const scene::EpisodeValues& values() {
   static const scene::EpisodeValues v = make();
   return v;
+}
+
+const scene::Episode& episode() {
+  static const scene::Episode e{
+      values(),
+      {
+          {kMap, "map", maker<BabyZorelle_main>(), "the scene map with its three padlocked buttons"},
+          {kScene1, "comic", maker<BabyZorelle_sc1>(),
+           "the comic, then the library: the safe's Tower of Hanoi, the box's catch game, the ladder and the book lock"},
+          {kScene2, "lockers", maker<BabyZorelle_sc2>(),
+           "the lockers hallway: the stain, the notebook, the pawn ring's locker and the padlocked door"},
+          {kScene3, "playground", maker<BabyZorelle_sc3>(),
+           "the playground: the slide, the pool's hide game, the shape sorter, the target shooting and the door"},
+      },
+      {}};
+  return e;
 }
 
 }  // namespace school

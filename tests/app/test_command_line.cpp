@@ -79,6 +79,20 @@ TEST_F(CommandLineTest, ExitCodes) {
 #endif
 }
 
+// A script's includes are found beside it, wherever zorelle runs from.
+TEST_F(CommandLineTest, AScriptIncludesTheFilesBesideIt) {
+#ifndef ZORELLE_BINARY_HAS_FIXTURE
+  GTEST_SKIP() << "zorelle was built without the fixture module";
+#else
+  fs::create_directories(dir / "parts");
+  std::ofstream(dir / "parts" / "open.txt") << "tap root.btn\nuntil event root gataUsa 1000\n";
+  std::string err;
+  EXPECT_EQ(run(fixture() + " --script \"" + script("include parts/open.txt\nexpect frame root.door 10\n") + "\"", &err),
+            0)
+      << err;
+#endif
+}
+
 TEST_F(CommandLineTest, BackKeyEndsTheRunCleanlyWithTheStoreWritten) {
 #ifndef ZORELLE_BINARY_HAS_FIXTURE
   GTEST_SKIP() << "zorelle was built without the fixture module";

@@ -311,6 +311,64 @@ TEST_F(HarnessTest, PathsFromTheStage) {
   for (const auto& c : cases) EXPECT_EQ(h.node(c.path), c.want) << c.path;
 }
 
+// `include` runs another file's lines in place: beside the including file, on another root,
+// from after a given line; a failure inside names the file and its line.
+TEST_F(HarnessTest, IncludeRunsAnotherFilesLinesInPlace) {
+  const fs::path dir = freshDir("include");
+  auto write = [&](const std::string& name, const std::string& text) {
+    fs::create_directories((dir / name).parent_path());
+    std::ofstream(dir / name) << text;
+  };
+  // Written on the door's own root: its start boots and taps, which the includer did already.
+  write("parts/door.txt",
+        "boot fixture\ntap root.btn\n# the door's own checks\nexpect label root closed\nexpect exists root.knob\n"
+        "expect exists root.knob.deeper\n");  // skipped
+  write("parts/open.txt", "until event root gataUsa 1000\ninclude opened.txt\n");
+  write("parts/opened.txt", "expect frame root.door 10\n");
+  write("main.txt",
+        "boot fixture\n"
+        "include parts/door.txt at root.door after \"tap root.btn\" skip \"expect exists root.knob.\"\n"
+        "expect exists root.door\n"  // `root` is the module's root again
+        "tap root.btn\n"
+        "include parts/open.txt\n");
+  Result r = h.runScriptFile((dir / "main.txt").string());
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(h.storeInt("fixtureTaps"), 1);  // the included start never ran
+  EXPECT_EQ(h.frame("root.door"), 10);
+
+  write("self.txt", "include self.txt\n");
+  write("bad.txt", "expect exists root.door\n\ntap root.nope\n");
+  struct Case {
+    const char* script;
+    std::string error;
+  };
+  const std::string d = dir.string();
+  const Case cases[] = {
+      {"include missing.txt", "line 1: include missing.txt: cannot read the script " + d + "/missing.txt"},
+      {"include bad.txt", "line 1: include bad.txt: bad.txt line 3: tap root.nope: node not found"},
+      {"include bad.txt after \"tap root.door\"",
+       "line 1: include bad.txt after \"tap root.door\": bad.txt has no line \"tap root.door\""},
+      {"include bad.txt at", "line 1: include bad.txt at: usage: include FILE [at PATH] [after \"LINE\"] [skip \"START\"]..."},
+      {"include bad.txt skip \"\"", "line 1: include bad.txt skip \"\": usage: include FILE [at PATH] [after \"LINE\"] [skip \"START\"]..."},
+      {"include bad.txt by root.door",
+       "line 1: include bad.txt by root.door: usage: include FILE [at PATH] [after \"LINE\"] [skip \"START\"]..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    write("case.txt", std::string(c.script) + "\n");
+    Result bad = h.runScriptFile((dir / "case.txt").string());
+    EXPECT_FALSE(bad);
+    EXPECT_EQ(bad.error, c.error);
+  }
+  // A file that includes itself stops at a depth, naming every file on the way.
+  Result circle = h.runScriptFile((dir / "self.txt").string());
+  EXPECT_FALSE(circle);
+  EXPECT_EQ(circle.error.rfind("line 1: include self.txt: self.txt line 1: include self.txt: ", 0), 0u) << circle.error;
+  EXPECT_TRUE(circle.error.ends_with(": includes nest more than 16 deep")) << circle.error;
+  // After a failure inside an include, `root` is the module's root again.
+  EXPECT_TRUE(h.runScript("expect exists root.door\n")) << h.lastError();
+}
+
 // ---------------------------------------------------------------- time and waiting
 
 TEST_F(HarnessTest, WaitingCountsWholeTicks) {

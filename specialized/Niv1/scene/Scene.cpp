@@ -45,11 +45,19 @@ void Scene::nextFrameSc() {
   for (auto& d : values_.decoys)
     if (auto c = roomClip(d)) _arrElemGresite.push_back(c);
   fillLists();
-  if (values_.hiddenItemsTakeNoInput) applyHiddenItemRule();
   showTotal();
+  const bool rebuilt = rebuildsRoom();
+  if (rebuilt) {
+    startHintPolling();
+    restoreSnapshot(snapshotLists());
+    restoreRoomState();
+    applyOutcome(VarClass::_gameInd);
+  }
+  // After the restore and the outcome, so that an item they made takeable keeps its input.
+  if (values_.hiddenItemsTakeNoInput) applyHiddenItemRule();
   makePop();
   parkArrow();
-  roomOpening();
+  if (!rebuilt) roomOpening();
 }
 
 rt::ClipRef Scene::roomClip(const std::string& path) const {

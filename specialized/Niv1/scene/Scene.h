@@ -5,8 +5,10 @@
 // below; every value episodes differ in comes from the episode's values (EpisodeTable.h).
 //
 //   attach (addStage): btn_next and tabelaScor hidden, effect sounds made, then opening()
-//   nextFrameSc (room set-up): room frame, mouths, fillLists(), hidden items, running score,
-//                 popVideo made, hint arrow parked, then roomOpening() (default startGame())
+//   nextFrameSc (room set-up): room frame, mouths, fillLists(), running score; on a room
+//                 rebuilt after a board the restore (hint polling, snapshot, the scene's
+//                 state, the board's outcome); hidden items; popVideo made, hint arrow
+//                 parked, then (not after a rebuild) roomOpening() (default startGame())
 //   startGame:    gate open, hint polling
 //   enableGame:   armGate(gate) with the scene's members, btHint armed; idempotent
 //   disableGame:  every member disarmed; idempotent
@@ -24,6 +26,7 @@
 #include "reusables/scorClass.h"
 #include "specialized/Niv1/scene/Controller.h"
 #include "specialized/Niv1/scene/Gate.h"
+#include "specialized/Niv1/scene/RoomSnapshot.h"
 
 namespace scene {
 
@@ -125,6 +128,17 @@ class Scene : public Controller {
   virtual void onGateClosed() {}
   // Each time the gate has opened, after its members are armed.
   virtual void onGateOpened() {}
+  // ---- the room snapshot and the rebuild after a board (rooms on a root frame of their own)
+  // What the room saves, in order (default nothing); read at every snapshot and restore.
+  virtual SnapshotLists snapshotLists() { return {}; }
+  // The scene's flags and counters into the game state at a snapshot, and back at a restore
+  // (after the lists' clips).
+  virtual void saveRoomState() {}
+  virtual void restoreRoomState() {}
+  // This set-up is a rebuild after a board (the scene's first-entry flag is down).
+  virtual bool rebuildsRoom() const { return false; }
+  // What the board's outcome (`_gameInd`) does to the rebuilt room, after the restore.
+  virtual void applyOutcome(int outcome) { (void)outcome; }
   // The first goal not yet met, for the hint arrow.
   virtual HintGoal hintGoal() { return {}; }
   // Around the hint's pop-up, video and arrow (a patrol that must wait).
@@ -146,6 +160,17 @@ class Scene : public Controller {
   // makes a new controller hands on itself, one that plays again here keeps this one.
   virtual void failQuit();
   virtual void failRetry() {}
+
+  // ---- the room snapshot
+  // Arms a room object: its tap first takes the room snapshot, then runs `fn`.
+  void armObject(Gate& gate, const rt::NodeRef& object, rt::Handler fn);
+  void takeRoomSnapshot();
+  // Back from a board to a room built afresh: `_gameInd` = outcome, the root to the room's
+  // frame (`roomFrame`, or the scene's own), the preloaded `picture` into the room's holder at
+  // `holderPath` (inside the room), then `next` attached; its set-up restores the room and
+  // applies the outcome.
+  void rebuildRoom(const std::shared_ptr<Scene>& next, int outcome, const rt::NodeRef& picture,
+                   const std::string& holderPath, int roomFrame = 0);
 
   // ---- set-up pieces
   void settleMouths();

@@ -5,6 +5,7 @@
 #include "reusables/VarClass.h"
 #include "runtime/trace.h"
 #include "specialized/Niv1/scene/RootNames.h"
+#include "specialized/Niv1/scene/RoomSnapshot.h"
 
 using toolkit::VarClass;
 using toolkit::ButtonClass;
@@ -129,17 +130,7 @@ void SceneMap::pornesteAnimatie(rt::Event& e) {
     if (auto r = root())
       if (auto m = r->getChildByName(rootnames::kMapPicture)) r->removeChild(m);
   if (v.pressHidesBanner && VarClass::adMobEv) VarClass::adMobEv->hideBanner();
-  if (v.pressEmptiesSnapshot) {
-    VarClass::_arrValueElem.clear();
-    VarClass::_arrValueOb.clear();
-    VarClass::_arrValueBol.clear();
-    VarClass::_arrValueDrop.clear();
-    VarClass::_arrValueCasete.clear();
-    VarClass::_arrValueAlphaElem.clear();
-    VarClass::_arrValueAlphaDrop.clear();
-    VarClass::_arrCod.clear();
-    VarClass::_gameInd = 2;
-  }
+  if (v.pressEmptiesSnapshot) emptySnapshot();
   gataAnim1();
 }
 

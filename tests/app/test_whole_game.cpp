@@ -1,0 +1,93 @@
+// The whole game on a fresh store, as a player plays it from the title: the castle, the gold
+// mine and the school by their best paths (690 + 1720 + 390), the final score screen with this
+// play-through's 2800 and the best of the last ten, and Replay back to the title. The steps are
+// the episodes' own play-through scripts, included by tests/app/scripts/whole_game_*.txt; the
+// troll's catch game in between is played by tilting, as the gold mine's own test plays it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "reusables/VarClass.h"
+#include "runtime/harness.h"
+#include "runtime/render.h"
+#include "runtime/runtime.h"
+#include "runtime/store.h"
+#include "runtime/trace.h"
+#include "tests/goldmine/catch_driver.h"
+#include "tests/support/fake_network.h"
+#include "tests/toolkit/fresh_run.h"
+
+namespace {
+
+const std::string kScripts = std::string(ZORELLE_TEST_DIR) + "/app/scripts/";
+const std::string kEpisode = "root.hub.main.mcLoad.episode.content";
+
+class WholeGame : public ::testing::Test {
+ protected:
+  WholeGame() : dir(test_support::makeTempDir("whole-game")), R(options(dir)) {
+    rt::setTraceEcho(false);
+    rt::clearTrace();
+    toolkit::VarClass::resetForNewRun();
+    // The promotion server is down: no script looks a name up or waits on a real connection.
+    rt::Network::setScripted(net);
+  }
+  ~WholeGame() override {
+    rt::Network::setScripted(nullptr);
+    toolkit::VarClass::resetForNewRun();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  static rt::RuntimeOptions options(const std::string& d) {
+    rt::RuntimeOptions o = test_support::optionsFor(d);
+    o.services = "simulated";
+    return o;
+  }
+  ::testing::AssertionResult play(const std::string& script) {
+    rt::Result r = h.runScriptFile(kScripts + script);
+    if (!r.ok) return ::testing::AssertionFailure() << script << ": " << r.error;
+    return ::testing::AssertionSuccess();
+  }
+
+  // The screen views sent so far, in order.
+  std::vector<std::string> views() const {
+    std::vector<std::string> v;
+    const std::string mark = "screen view '";
+    for (auto& line : h.traceLines()) {
+      auto at = line.find(mark);
+      if (at == std::string::npos) continue;
+      auto from = at + mark.size();
+      v.push_back(line.substr(from, line.find('\'', from) - from));
+    }
+    return v;
+  }
+
+  std::shared_ptr<test_support::FakeNetwork> net = std::make_shared<test_support::FakeNetwork>();
+  std::string dir;
+  rt::Runtime R;
+  // While a renderer lives, art is hit where it is drawn, as in the window.
+  rt::Renderer ren;
+  rt::Harness h;
+};
+
+TEST_F(WholeGame, FromTheTitleThroughTheThreeEpisodesToTheFinalScoreAndBack) {
+  ASSERT_TRUE(play("whole_game_to_the_catch.txt"));
+  ASSERT_TRUE(gold_test::playCatch(R, [this] { return h.clip(kEpisode); }, 90000, true));
+  ASSERT_TRUE(play("whole_game_from_the_catch.txt"));
+
+  // Every episode's scenes are done, and the store's episode keys are as the hub wrote them.
+  auto& store = R.stores().open("level");
+  for (const char* k : {"l1", "l2", "l3", "l1_1", "l2_1", "l3_1", "l1_2", "l2_2", "l3_2"})
+    EXPECT_EQ(store.getInt(k).value_or(-1), 2) << k;
+  for (const char* k : {"level1", "level2", "level3"}) EXPECT_EQ(store.getInt(k).value_or(-1), 1) << k;
+  // The hub start, then each episode's map before each of its scenes.
+  EXPECT_EQ(views(),
+            (std::vector<std::string>{"home screen", "home screen castle", "level 1 castle", "home screen castle",
+                                      "level 2 castle", "home screen castle", "level 3 castle", "home screen gold",
+                                      "level 1 gold", "home screen gold", "level 2 gold", "home screen gold",
+                                      "level 3 gold", "home screen school", "level 1 school", "home screen school",
+                                      "level 2 school", "home screen school", "level 3 school"}));
+}
+
+}  // namespace
