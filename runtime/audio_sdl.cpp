@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "runtime/sound_file.h"
@@ -27,16 +30,46 @@ void fillFromFile(int, void* stream, int len, void* udata) {
 // Called by the mixer when the voice ends or is halted.
 void dropStream(int, void* udata) { delete static_cast<SoundStreamer*>(udata); }
 
+// While the audio output opens, the sound system's own complaints (a machine without a sound
+// card prints several lines of them) go nowhere: the console shows our one line instead.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    trace(std::string("[runtime] no audio output: ") + SDL_GetError());
-    return nullptr;
+  std::string failed;
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      failed = SDL_GetError();
+    } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      failed = Mix_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    trace(std::string("[runtime] no audio output: ") + Mix_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (!failed.empty()) {
+    trace("[runtime] no audio output: " + failed);
     return nullptr;
   }
   int rate = 0, channels = 0;

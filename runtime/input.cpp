@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 #include "runtime/runtime.h"
 
 namespace rt {
@@ -20,7 +22,7 @@ void Input::release(double x, double y) {
 void Input::keyDown(int code) {
   R().queueInput([this, code] { deliverKey(code); });
 }
-void Input::setArrowKeys(bool left, bool right) { left_ = left, right_ = right; }
+void Input::setArrowKeys(bool left, bool right, bool ramped) { left_ = left, right_ = right, ramped_ = ramped; }
 void Input::injectTilt(double a) { injected_ = a; }
 
 namespace {
@@ -167,12 +169,22 @@ bool Input::deliverKey(int code) {
   return false;
 }
 
+double Input::arrowReading() {
+  constexpr double kFull = 0.3, kRampMs = 400;
+  const int dir = left_ ? 1 : right_ ? -1 : 0;
+  if (dir != heldDir_) heldDir_ = dir, heldTicks_ = 0;
+  if (!dir) return 0.0;
+  ++heldTicks_;
+  const double share = ramped_ ? std::min(1.0, heldTicks_ * (1000.0 / 60) / kRampMs) : 1.0;
+  return dir * kFull * share;
+}
+
 void Input::endOfDelivery() {
   followDrag();
   std::optional<double> reading;
   if (injected_) reading = injected_;
   else if (sensor_) reading = sensor_;
-  else reading = left_ ? 0.3 : right_ ? -0.3 : 0.0;
+  else reading = arrowReading();
   injected_.reset();
   if (reading && accel_.hasListener(Accelerometer::kUpdate)) {
     Event e(Accelerometer::kUpdate);

@@ -12,7 +12,10 @@ namespace rt {
 
 // Sideways acceleration readings (g along the stage's x axis; positive when the right edge is
 // raised). At most one reading a tick, in phase 1. Without a sensor an emulated source sends
-// a reading every tick: +0.3 while the left arrow is held, -0.3 while the right one is.
+// a reading every tick: +0.3 while the left arrow is held, -0.3 while the right one is. The
+// window's arrow keys tilt gently: the reading grows from 0 to the full 0.3 over the first
+// 0.4 s of holding and is 0 again from the release on, so a short tap nudges a carrier about
+// one lane; the harness's arrows hold the full reading at once.
 class Accelerometer : public EventSource {
  public:
   static inline const std::string kUpdate = "update";
@@ -28,7 +31,8 @@ class Input {
   void press(double x, double y);
   void release(double x, double y);
   void keyDown(int code);
-  void setArrowKeys(bool left, bool right);
+  // The arrow keys held now; `ramped` for the window's keys (see Accelerometer).
+  void setArrowKeys(bool left, bool right, bool ramped = false);
   void injectTilt(double a);
   void setSensorReading(std::optional<double> a) { sensor_ = a; }
 
@@ -61,6 +65,8 @@ class Input {
  private:
   void updateHover(const NodeRef& target);
   void followDrag();
+  // This tick's reading of the emulated source's arrow keys.
+  double arrowReading();
   void sendPointer(const std::string& type, const NodeRef& target, double x, double y);
 
   struct Drag {
@@ -77,7 +83,9 @@ class Input {
   std::weak_ptr<DisplayObject> pressTarget_;
   bool down_ = false;
   Accelerometer accel_;
-  bool left_ = false, right_ = false;
+  bool left_ = false, right_ = false, ramped_ = false;
+  // The arrow held (+1 left, -1 right, 0 none) and for how many ticks so far.
+  int heldDir_ = 0, heldTicks_ = 0;
   std::optional<double> injected_;
   std::optional<double> sensor_;
 };

@@ -106,7 +106,10 @@ void ModuleLoader::arrive(const std::string& name, uint64_t serial) {
   std::string err;
   auto inst = R().modules().instantiate(name, &err);
   if (!inst) {
-    trace("[runtime] module load failed: " + err);
+    // A caller that has said itself that the module is not in this build keeps it off the
+    // console.
+    const bool quiet = quietIfMissing_ && !moduleRegistered(Modules::normalise(name));
+    trace(std::string(quiet ? "[module]" : "[runtime]") + " module load failed: " + err);
     // A module compiled into the game whose packaged files do not load is a broken build.
     const std::string module = Modules::normalise(name);
     if (moduleRegistered(module)) R().reportBroken("module \"" + module + "\" failed to load: " + err);

@@ -54,6 +54,9 @@ class ModuleLoader : public Container {
   ModuleLoader() : Container(NodeKind::Loader) {}
   ~ModuleLoader() override;
   void load(const std::string& name);
+  // A module that is not compiled into this build fails to load without a console line (the
+  // caller tells the player itself).
+  void setQuietIfMissing(bool quiet) { quietIfMissing_ = quiet; }
   ClipRef content() const { return inst_ ? inst_->content : nullptr; }
   std::shared_ptr<void> mainObject() const { return inst_ ? inst_->main : nullptr; }
   const ScopeRef& moduleScope() const;
@@ -70,6 +73,7 @@ class ModuleLoader : public Container {
   std::string name_;
   uint64_t serial_ = 0;
   int pending_ = 0;
+  bool quietIfMissing_ = false;
 };
 
 using ModuleLoaderRef = std::shared_ptr<ModuleLoader>;

@@ -131,6 +131,9 @@ std::shared_ptr<Channel> Sound::play(double startMs, int passes, double volume, 
     if (auto ch = weak.lock()) ch->stop();
   });
   system->add(c);
+  // The trace names every sound the game starts, voice lines and effects alike.
+  trace("[sound] " + (className().empty() ? std::string("(unnamed)") : className()) + " started" +
+        (volume <= 0 ? " (muted)" : ""));
   return c;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/audio_sdl.h"
@@ -357,6 +358,12 @@ class Window {
   uint64_t freq_ = 1, last_ = 0, nextFrame_ = 0;
 };
 
+namespace {
+const char* const kNoDisplay =
+    "[runtime] no display to open the window on (DISPLAY or WAYLAND_DISPLAY is not set); "
+    "--headless runs the game without one";
+}  // namespace
+
 bool Window::open() {
   // The game decides about the screensaver; the back button comes to the game as a key; a
   // click that focuses the window also counts as a click; the stage is landscape.
@@ -364,11 +371,26 @@ bool Window::open() {
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  // Without a desktop to show it on, the game says so once and stops (SDL would otherwise
+  // run on without a window, after the window systems' own complaints). A video driver
+  // asked for by name is taken as it is.
+  const bool driverAsked = std::getenv("SDL_VIDEODRIVER") != nullptr;
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (!driverAsked && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    trace(kNoDisplay);
+    return false;
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     trace(std::string("[runtime] no window: ") + SDL_GetError());
     return false;
   }
   sdlUp_ = true;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (!driverAsked && (driver == "offscreen" || driver == "dummy")) {
+    trace(kNoDisplay);
+    return false;
+  }
   SDL_InitSubSystem(SDL_INIT_SENSOR);  // no sensor: the arrow keys stand in
 
   Uint32 flags = SDL_WINDOW_RESIZABLE;
@@ -659,7 +681,7 @@ void Window::loop() {
     while (SDL_PollEvent(&e)) handle(e);
     feed_.flush();
     if (quit_) break;
-    R_.input().setArrowKeys(left_, right_);
+    R_.input().setArrowKeys(left_, right_, true);  // gently, as a tilted device
     if (accel_) {
       float v[3] = {0, 0, 0};
       if (SDL_SensorGetData(accel_, v, 3) == 0) R_.input().setSensorReading(tiltFromAccel(v[0]));

@@ -5,6 +5,7 @@
 #include "reusables/AdMobAs.h"
 #include "reusables/VarClass.h"
 #include "reusables/WeakSelf.h"
+#include "runtime/module.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 
@@ -16,6 +17,8 @@ using toolkit::whileAlive;
 
 namespace {
 
+// The episodes as the player knows them.
+const std::array<const char*, 3> kEpisodeNames = {"The castle", "The gold mine", "The school"};
 const std::array<const char*, 3> kDefaultFiles = {"Princess Zorelle Castle Escape.zmod",
                                                   "Princess Zorelle Gold Mine.zmod",
                                                   "Princess Zorelle School Escape.zmod"};
@@ -101,6 +104,13 @@ void BabyZorelle_main::episodePressed(rt::Event& e) {
                        whileAlive(this, &BabyZorelle_main::episodeArrived));
   loader_->addListener(rt::ev::kIoError, rt::ListenerKey(this, "episode"),
                        whileAlive(this, [](BabyZorelle_main& self, rt::Event& e) { self.episodeFailed(e.text); }));
+  // An episode not in this build yet: the console says so in plain words (once, however often
+  // it is chosen); the load fails as for any missing module and the map comes back.
+  if (!rt::moduleRegistered(moduleFile(episode))) {
+    loader_->setQuietIfMissing(true);
+    rt::trace(std::string("[runtime] ") + kEpisodeNames[episode - 1] +
+              " is not in this version of the game yet: only the castle can be played for now.");
+  }
   loader_->load(moduleFile(episode));
 }
 

@@ -179,6 +179,10 @@ rt::Point MiniGame::pointerIn(const rt::DisplayObject& node) {
   return node.parent() ? node.parent()->globalToLocal(p) : p;
 }
 
+void GameHandle::leave() {
+  if (play_) play_->end();
+}
+
 void GameHandle::play(std::shared_ptr<MiniGame> p) {
   play_ = std::move(p);
   play_->start();

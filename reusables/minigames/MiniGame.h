@@ -116,6 +116,11 @@ class MiniGame : public std::enable_shared_from_this<MiniGame> {
 
 // What a scene keeps of a game it has constructed: the handle on its play.
 class GameHandle {
+ public:
+  // Stops the play where it stands, as when the player leaves the board: nothing it started
+  // runs any more and no callback comes.
+  void leave();
+
  protected:
   // Starts the play and keeps it.
   void play(std::shared_ptr<MiniGame> p);

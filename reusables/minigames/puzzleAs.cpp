@@ -191,4 +191,13 @@ puzzleAs::puzzleAs(puzzle::ClipClass imageClass, puzzle::ClipClass previewClass,
 std::shared_ptr<puzzle::Puzzle2DEngine> puzzleAs::engine() const { return s_->engine_; }
 bool puzzleAs::running() const { return static_cast<bool>(s_->self_); }
 
+void puzzleAs::leave() {
+  if (!s_->self_) return;
+  auto keep = s_->self_;
+  if (s_->warningChannel_) s_->warningChannel_->stop();
+  s_->stopTweens();
+  if (s_->engine_) s_->engine_->disableGamePlay();
+  s_->letGo();
+}
+
 }  // namespace minigames

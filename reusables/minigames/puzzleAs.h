@@ -59,6 +59,8 @@ class puzzleAs {
   std::shared_ptr<puzzle::Puzzle2DEngine> engine() const;
   // True from the start until the callback has run.
   bool running() const;
+  // Stops the attempt where it stands (the player left the board): no callback runs.
+  void leave();
 
  private:
   struct State;

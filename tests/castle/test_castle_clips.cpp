@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/render.h"
+#include "runtime/surface.h"
 #include "specialized/Niv1/BabyZorelle_sc3a.h"
 #include "tests/castle/rooms_fixture.h"
 
@@ -118,6 +120,40 @@ TEST_F(CastleClips, TheCodeWheelStopsOnEveryDigitAndWrapsRound) {
     wheel->gotoAndStop(1 + 4 * k);
     EXPECT_EQ(wheel->currentLabel(), castle::BabyZorelle_sc3a::stopLabel(k));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The mean brightness (0-255) of the pixels a clip draws on a white frame.
+double drawnBrightness(rt::Stage& stage, const rt::ClipRef& clip) {
+  rt::Renderer ren;
+  rt::Surface frame{800, 480, false, 0xFFFFFFFF};
+  ren.render(stage, frame);
+  const rt::Rect box = clip->getBounds(nullptr);
+  double sum = 0;
+  int n = 0;
+  for (int y = int(box.y); y < int(box.y + box.h); ++y)
+    for (int x = int(box.x); x < int(box.x + box.w); ++x) {
+      const uint32_t p = frame.getPixel(x, y) & 0xFFFFFF;
+      if (p == 0xFFFFFF) continue;
+      sum += 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF);
+      ++n;
+    }
+  return n ? sum / n : 255;
+}
+
+// The close-ups' pointer lamp: dark while the pointer is over nothing, lit over something.
+TEST_F(CastleClips, ThePointerLampIsDarkOnItsFirstFrameAndLitOnItsSecond) {
+  auto lamp = place("Cursor");
+  lamp->setPosition(400, 240);
+  lamp->setScaleX(2);
+  lamp->setScaleY(2);
+  EXPECT_EQ(lamp->currentFrame(), 1);
+  EXPECT_LT(drawnBrightness(R.stage(), lamp), 110);
+  lamp->gotoAndStop(2);
+  EXPECT_GT(drawnBrightness(R.stage(), lamp), 170);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // Castle scene 1: the whole scene played through the real hit test, from the map on a fresh
 // store and alone from a later store; its rules one by one; the hint through the simulated
 // rewarded video.
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "runtime/render.h"
 #include "specialized/Niv1/BabyZorelle_sc1.h"
 #include "tests/castle/castle_fixture.h"
+#include "tests/support/banner_sweep.h"
 
 namespace castle_test {
 namespace {
@@ -124,6 +127,58 @@ TEST_F(CastleScene1, TheCabinetsItemCannotBeReachedBeforeItsDoorsOpen) {
   EXPECT_TRUE(clip("sc_1.ob_1")->visible());
   EXPECT_EQ(points(), 0);
   EXPECT_FALSE(clip("sc_1.ob_1")->mouseEnabled());
+}
+
+TEST_F(CastleScene1, TheShapeLockTakesTheTapOfTheCabinetDoorsItSitsOn) {
+  // The lock's keyhole in its centre and each of its six slots: a tap there reaches a door
+  // (with a renderer, as in the window, where art is hit where it is drawn).
+  rt::Renderer renderer;
+  enterRoom();
+  ASSERT_TRUE(run("press root.dr\nreleaseAt 760 250\npress root.dr\nreleaseAt 760 250"));
+  auto lock = clip("sc_1.cifru");
+  std::vector<std::pair<std::string, rt::Point>> points = {{"keyhole", lock->localToGlobal({0, 0})},
+                                                           {"below the keyhole", lock->localToGlobal({0, 8})}};
+  for (int i = 1; i <= 6; ++i) {
+    auto slot = clip("sc_1.cifru.f_" + std::to_string(i));
+    points.push_back({"slot " + std::to_string(i), slot->localToGlobal({0, 0})});
+  }
+  for (const auto& [where, p] : points) {
+    rt::DisplayObject* who = test_support::pressedAt(rt::R(), p.x, p.y);
+    ASSERT_TRUE(who) << where << " reaches nothing";
+    EXPECT_TRUE(who->name() == "usa1" || who->name() == "usa2") << where << " reaches " << who->path();
+  }
+  // And the tap on the keyhole opens the lock's remark, as a tap on a door does.
+  const rt::Point keyhole = points[0].second;
+  h->pressAt(keyhole.x, keyhole.y);
+  h->releaseAt(keyhole.x, keyhole.y);
+  EXPECT_FALSE(scene()->gateOpen());
+  const int remark = clip("sc_1.bula1")->currentFrame();
+  EXPECT_TRUE(remark == 4 || remark == 5) << remark;
+}
+
+// Shown nodes named `name` in the subtree (the node itself included).
+int shownNamed(const rt::DisplayObject& n, const std::string& name) {
+  if (!n.visible()) return 0;
+  int count = n.name() == name;
+  if (auto c = dynamic_cast<const rt::Container*>(&n))
+    for (auto& child : c->children()) count += shownNamed(*child, name);
+  return count;
+}
+
+TEST_F(CastleScene1, TheChestStopsGlowingWhenItsKeyIsTaken) {
+  // The play-through up to the open chest with the door's key waiting in its glow.
+  std::ifstream in(std::string(ZORELLE_TEST_DIR) + "/castle/scene1_play.txt");
+  std::string script, line;
+  while (std::getline(in, line)) {
+    script += line + "\n";
+    if (line.rfind("until frame root.sc_1.cufar 22", 0) == 0) break;
+  }
+  ASSERT_TRUE(boot());
+  ASSERT_TRUE(run(script));
+  EXPECT_GE(shownNamed(*clip("sc_1.cufar"), "glow"), 1);
+  ASSERT_TRUE(run("tap root.sc_1.cufar.mc\nexpect alpha root.ob_5 1\nwait 1200"));
+  EXPECT_EQ(shownNamed(*clip("sc_1.cufar"), "glow"), 0);
+  EXPECT_EQ(clip("sc_1.cufar")->currentFrame(), 22);
 }
 
 TEST_F(CastleScene1, TheLowerDrawerKeepsItsDepthThroughEveryZoomBack) {

@@ -2,6 +2,9 @@
 // board, and the result card with its two ways on. Played on the pawn ring's host.
 #include "reusables/minigames/boards/BoardHost.h"
 #include "runtime/module.h"
+#include "runtime/render.h"
+#include "runtime/runtime.h"
+#include "runtime/surface.h"
 #include "tests/minigames/board_fixture.h"
 
 using namespace minigames_test;
@@ -122,5 +125,91 @@ TEST_F(GoldCartHost, HidesThePointerWhileTheGameRunsAndShowsItAfterItsCallback) 
   ASSERT_TRUE(h.traceContains("Gold Cart: lost"));
   EXPECT_FALSE(R.platform().pointerHidden);
 }
+
+// Every board: how a player leaves it, and its host screen.
+struct BoardRow {
+  const char* module;
+  int boardFrame;
+  const char* closeButton;  // the board's way out, or the host's; none where the game has none
+};
+void PrintTo(const BoardRow& b, std::ostream* os) { *os << b.module; }
+
+class EveryBoard : public BoardTest, public ::testing::WithParamInterface<BoardRow> {
+ protected:
+  EveryBoard() : BoardTest(GetParam().module) {}
+  void play() {
+    ASSERT_TRUE(h.tap("root.hostMenu.btn_play")) << h.lastError();
+    h.advanceMs(3100);  // past the Tower of Hanoi's goal picture
+    ASSERT_EQ(frame("root"), GetParam().boardFrame);
+  }
+};
+
+// The back key during a game stops the game and shows the card that says so; on the card it
+// goes to the host screen, and only there does it leave the application.
+TEST_P(EveryBoard, TheBackKeyLeavesTheGameThenTheCardAndOnlyOnTheHostScreenTheApplication) {
+  play();
+  h.backKey();
+  h.ticks(1);
+  EXPECT_FALSE(R.exitRequested());
+  EXPECT_EQ(h.shown("root.hostResult"), true);
+  EXPECT_EQ(h.text("root.hostResult.txtResult").value_or(""), "Closed");
+  EXPECT_FALSE(R.platform().pointerHidden);
+  // The game has stopped: nothing of it reports later.
+  h.advanceMs(20000);
+  EXPECT_EQ(h.text("root.hostResult.txtResult").value_or(""), "Closed");
+  EXPECT_EQ(frame("root"), GetParam().boardFrame);
+  h.backKey();
+  h.ticks(1);
+  EXPECT_FALSE(R.exitRequested());
+  EXPECT_EQ(frame("root"), 1);
+  h.backKey();
+  h.ticks(1);
+  EXPECT_TRUE(R.exitRequested());
+}
+
+TEST_P(EveryBoard, ItsWayOutShowsTheCard) {
+  if (!GetParam().closeButton) GTEST_SKIP() << "left by the back key";
+  play();
+  ASSERT_TRUE(h.tap(GetParam().closeButton)) << h.lastError();
+  h.advanceMs(100);
+  EXPECT_EQ(h.shown("root.hostResult"), true);
+  EXPECT_EQ(h.text("root.hostResult.txtResult").value_or(""), "Closed");
+}
+
+// The host screen offers the difficulty only where the game reads it, and its how-to lines end
+// above "How hard?".
+TEST_P(EveryBoard, ItsHostScreenReadsCleanly) {
+  const bool levels = std::string(GetParam().module) != "board_hanoi";
+  for (const char* n : {"txtLevel", "dif_0", "dif_1", "dif_2"})
+    EXPECT_EQ(h.shown(std::string("root.hostMenu.") + n), levels) << n;
+  EXPECT_EQ(h.node("root.hostMenu.dif_0")->hasListener(rt::ev::kPointerDown), levels);
+  // The rows the how-to text draws in: the frame with it and without it.
+  auto how = h.node("root.hostMenu.txtHow");
+  ASSERT_TRUE(how);
+  rt::Surface with{800, 480, false, 0xFFFFFFFF}, without{800, 480, false, 0xFFFFFFFF};
+  rt::Renderer().render(R.stage(), with);
+  how->setVisible(false);
+  rt::Renderer().render(R.stage(), without);
+  how->setVisible(true);
+  int lowest = -1;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 800; ++x)
+      if (with.getPixel(x, y) != without.getPixel(x, y)) lowest = y;
+  ASSERT_GT(lowest, 0) << "no how-to text drawn";
+  if (levels) {
+    EXPECT_LT(lowest, 240) << "the how-to text reaches row " << lowest << ", where \"How hard?\" stands";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, EveryBoard,
+                         ::testing::Values(BoardRow{"board_jigsaw", 10, "root.hostClose"},
+                                           BoardRow{"board_catch_gold", 2, nullptr},
+                                           BoardRow{"board_catch_school", 2, "root.gameMc.bt_exit"},
+                                           BoardRow{"board_hide", 2, "root.hideMc.bt_exit"},
+                                           BoardRow{"board_pawn", 2, "root.hostClose"},
+                                           BoardRow{"board_hanoi", 2, "root.matchMc.bt_exit"},
+                                           BoardRow{"board_shapes", 2, nullptr},
+                                           BoardRow{"board_runner", 2, "root.hostClose"}),
+                         [](const auto& info) { return std::string(info.param.module).substr(6); });
 
 }  // namespace

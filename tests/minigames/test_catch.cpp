@@ -410,3 +410,51 @@ TEST_F(SchoolCatch, ClosingStopsEverythingAndCallsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The basket catches what falls into its opening: an object in its own lane, not one in the
+// lane beside it (lanes are the ten drop places, about 67 px apart).
+TEST_F(SchoolCatch, TheBasketCatchesOnlyWhatFallsIntoItsOwnLane) {
+  start(1);
+  auto hit = carrier->getChildByName("hitMc");
+  const double lane = object(1)->x() - object(0)->x();
+  ASSERT_NEAR(lane, 67, 1);
+  struct Row {
+    double offset;  // the object's x from the basket's, in lanes
+    bool caught;
+  };
+  for (int k = 1; k < 9; ++k) {
+    auto o = object(k);
+    o->setAlpha(1);
+    for (const Row& row : {Row{0, true}, Row{0.4, true}, Row{-0.4, true}, Row{1, false}, Row{-1, false}}) {
+      SCOPED_TRACE(testing::Message() << "lane " << k << ", " << row.offset << " lanes off");
+      carrier->setX(o->x() - row.offset * lane);
+      // Level with the opening.
+      o->setY(board->globalToLocal(hit->localToGlobal({0, 0})).y);
+      EXPECT_EQ(o->hitTestObject(*hit), row.caught);
+    }
+  }
+}
+
+// The window's arrow keys tilt gently: a short tap moves the basket about one lane, a held key
+// still takes it across the board.
+TEST_F(SchoolCatch, AnArrowTapMovesTheBasketAboutOneLaneAndAHeldArrowCrossesTheBoard) {
+  start(1);
+  const double lane = object(1)->x() - object(0)->x();
+  const double from = carrier->x();
+  R.input().setArrowKeys(true, false, /*ramped=*/true);
+  h.advanceMs(150);
+  R.input().setArrowKeys(false, false, true);
+  h.ticks(3);
+  const double moved = from - carrier->x();
+  EXPECT_GT(moved, 0.5 * lane);
+  EXPECT_LT(moved, 1.5 * lane);
+  R.input().setArrowKeys(false, true, true);
+  h.advanceMs(1500);
+  R.input().setArrowKeys(false, false, true);
+  EXPECT_EQ(carrier->x(), 340);  // the right end
+}
+
+}  // namespace
+

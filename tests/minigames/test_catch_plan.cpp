@@ -33,8 +33,10 @@ class CatchPlan : public test_support::FreshRun {
   static std::optional<double> aim(const rt::ClipRef& board, const rt::ClipRef& carrier, bool school) {
     const int wanted = carrier->currentFrame();
     auto good = [&](int kind) { return school ? kind == wanted : kind < 5; };
-    // Half the hit strip and half an object: nearer than this, an object is caught.
-    constexpr double kReach = 96;
+    // Half the hit strip and half an object, and the half step a held key may overshoot:
+    // nearer than this, an object is caught (the basket's strip spans its opening, the cart's
+    // its whole width).
+    const double kReach = school ? 80 : 96;
     rt::ClipRef best;
     std::vector<double> soon, now;  // unwanted ones about to land, and low enough to catch
     for (int k = 0; k < 10; ++k) {

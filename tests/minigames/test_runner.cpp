@@ -263,3 +263,76 @@ TEST_F(Runner, TheFifthPassEndsInTheFinale) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window a jump over the stone, or a duck under the bee, may start in at the normal level:
+// for Dorbo standing at x, the press ticks (counted from the first tick the obstacle touches
+// him) from which he clears it.
+class RunnerWindow : public Runner {
+ protected:
+  // The obstacle's first crossing with Dorbo held at x, the other obstacle kept out of the way:
+  // a jump (the stone) or a duck held until the bee has gone (the bee) pressed `pressAt` ticks
+  // after the obstacle first touches him (negative: before). Whether it hit him, and the ticks
+  // it touched him.
+  std::pair<bool, int> cross(bool stoneNotBee, double x, int pressAt) {
+    if (game) game->leave();
+    rec->plays.clear();
+    start(1);
+    const rt::ClipRef o = stoneNotBee ? stone : bee, other = stoneNotBee ? bee : stone;
+    other->setY(-5000);
+    // The pointer where he no longer follows it, above the line for a jump, below for a duck.
+    const double py = stoneNotBee ? 100 : 400;
+    h.moveTo(760, py);
+    h.ticks(1);
+    dorbo->setX(x);
+    // The first touch, found on a probe of the same crossing.
+    int firstTouch = 0;
+    while (!overlapping(o) && firstTouch < 60 * 12) {
+      other->setY(-5000);
+      h.ticks(1);
+      ++firstTouch;
+    }
+    if (game) game->leave();
+    rec->plays.clear();
+    start(1);
+    const rt::ClipRef o2 = stoneNotBee ? stone : bee, other2 = stoneNotBee ? bee : stone;
+    other2->setY(-5000);
+    h.moveTo(760, py);
+    h.ticks(1);
+    dorbo->setX(x);
+    int touched = 0;
+    bool pressed = false;
+    // The first crossing only: until a second after the first touch.
+    for (int t = 0; t < firstTouch + 90; ++t) {
+      if (!pressed && t == firstTouch + pressAt) {
+        h.pressAt(760, py);
+        pressed = true;
+        if (stoneNotBee) h.releaseAt(760, py);
+        else t += 1;
+      } else {
+        other2->setY(-5000);
+        h.ticks(1);
+      }
+      touched += overlapping(o2);
+      if (!stoneNotBee && pressed && t > firstTouch + 120 && !overlapping(o2) && dorbo->currentFrame() == 3)
+        h.releaseAt(760, py);
+    }
+    return {plays("run_hit") > 0, touched};
+  }
+};
+
+// At the normal level a jump over the stone, or a duck under the bee, started anywhere in the
+// 150 ms (9 ticks) before the obstacle reaches Dorbo clears it, wherever he stands; one started
+// after it has reached him is too late.
+TEST_F(RunnerWindow, AJumpOrADuckStartedInTheLast150MsClearsTheObstacleWhereverDorboStands) {
+  for (double x : {41.0, 150.0, 300.0, 450.0, 600.0, 699.0})
+    for (bool stoneNotBee : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (stoneNotBee ? "the stone" : "the bee") << ", Dorbo at " << x);
+      EXPECT_FALSE(cross(stoneNotBee, x, -9).first) << "pressed at the window's start";
+      EXPECT_FALSE(cross(stoneNotBee, x, -1).first) << "pressed at the window's end";
+      EXPECT_TRUE(cross(stoneNotBee, x, 1).first) << "pressed too late";
+    }
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // Pointer input through the real hit test: targets, click, hover, drag, keys and tilt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runtime/clip.h"
 #include "runtime/input.h"
 #include "runtime/runtime.h"
@@ -217,6 +219,38 @@ TEST_F(InputTest, TiltReadingsOncePerTick) {
   in().injectTilt(0.5);
   R.step();
   EXPECT_EQ(readings, (std::vector<double>{0, 0.3, -0.3, 0.5}));
+}
+
+// The window's arrow keys tilt gently: the reading grows to the full 0.3 over 0.4 s (24 ticks)
+// of holding, drops to 0 at the release and starts from 0 again on the next press or on the
+// other arrow.
+TEST_F(InputTest, HeldArrowKeysRampUpToTheFullTiltAndDropAtTheRelease) {
+  std::vector<double> readings;
+  in().accelerometer().addListener(Accelerometer::kUpdate, this,
+                                   [&](Event& e) { readings.push_back(e.value); });
+  auto hold = [&](bool left, bool right, int ticks) {
+    readings.clear();
+    in().setArrowKeys(left, right, true);
+    for (int i = 0; i < ticks; ++i) R.step();
+    return readings;
+  };
+  auto left = hold(true, false, 30);
+  for (int k = 1; k <= 30; ++k) EXPECT_NEAR(left[k - 1], 0.3 * std::min(1.0, k / 24.0), 1e-12) << "tick " << k;
+  EXPECT_EQ(hold(false, false, 2), (std::vector<double>{0, 0}));
+  // A tap of six ticks (0.1 s) reaches a quarter of the full tilt.
+  auto tap = hold(true, false, 6);
+  EXPECT_NEAR(tap.back(), 0.075, 1e-12);
+  // Straight over to the other arrow: it ramps from 0 again.
+  auto right = hold(false, true, 24);
+  EXPECT_NEAR(right.front(), -0.3 / 24, 1e-12);
+  EXPECT_NEAR(right.back(), -0.3, 1e-12);
+  // The harness's arrows hold the full reading from the first tick.
+  in().setArrowKeys(false, false);
+  R.step();
+  in().setArrowKeys(true, false);
+  readings.clear();
+  R.step();
+  EXPECT_EQ(readings, (std::vector<double>{0.3}));
 }
 
 }  // namespace

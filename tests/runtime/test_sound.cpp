@@ -235,6 +235,27 @@ TEST_F(ChannelTest, BackendHearsPlaysVolumesAndTheMix) {
   EXPECT_EQ(rec->volumes.size(), 2u);
 }
 
+// The debug trace names every sound started, once per start, a muted one as such; a sound
+// that a finished scope asks for starts nothing and is not named.
+TEST_F(ChannelTest, TheTraceNamesEverySoundStarted) {
+  auto line = sound("j1", 500), chime = sound("magic", 300);
+  line->play(0, 1, 1);
+  chime->play(0, 1, 0);
+  line->play(0, 1, 1);
+  std::vector<std::string> started;
+  for (const auto& l : traceLines())
+    if (l.rfind("[sound] ", 0) == 0) started.push_back(l);
+  EXPECT_EQ(started, (std::vector<std::string>{"[sound] j1 started", "[sound] magic started (muted)", "[sound] j1 started"}));
+  auto scope = Scope::make("gone");
+  scope->cancel();
+  clearTrace();
+  {
+    ScopeGuard g(scope);
+    line->play();
+  }
+  EXPECT_FALSE(traceContains("[sound] "));
+}
+
 TEST_F(ChannelTest, LengthOverrideAndMissingClass) {
   auto snd = sound("line", 4321);
   R.sound().overrideLength("line", 250);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "runtime/surface.h"
 #include "runtime/trace.h"
 #include "runtime/window.h"
+#include "tests/support/capture_stderr.h"
 #include "tests/support/run_options.h"
 #include "tests/support/x_display.h"
 
@@ -407,6 +409,58 @@ std::shared_ptr<Shape> paint(uint32_t colour) {
 
 }  // namespace
 
+// An environment variable taken away for the life of the object.
+class NoEnvVar {
+ public:
+  explicit NoEnvVar(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    unsetenv(name);
+  }
+  ~NoEnvVar() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+  }
+  NoEnvVar(const NoEnvVar&) = delete;
+  NoEnvVar& operator=(const NoEnvVar&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// With no display the window says so in one line of its own and the run ends with 1.
+TEST(WindowNoDisplay, SaysSoInOneLineAndEndsTheRun) {
+  NoEnvVar display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+  setTraceEcho(true);
+  clearTrace();
+  RuntimeOptions ro = test_support::runtimeOptions();
+  ro.dataDir = tempDir("nodisplay");
+  Runtime R(ro);
+  WindowOptions o;
+  o.virtualTime = true;
+  o.maxFrames = 5;
+  int rc = -1;
+  const std::string err = test_support::stderrOf([&] { rc = runWindow(R, o); });
+  setTraceEcho(false);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("[runtime] no display"), std::string::npos) << err;
+  EXPECT_EQ(R.tickCount(), 0u);
+}
+
+// A machine without a sound card: the console shows our one line, not the sound system's.
+TEST(SdlAudio, NoSoundCardGivesOneLineOfOurOwn) {
+  EnvVar driver("SDL_AUDIODRIVER", "alsa");
+  setTraceEcho(false);
+  clearTrace();
+  std::unique_ptr<SdlAudioBackend> audio;
+  const std::string err = test_support::stderrOf([&] { audio = SdlAudioBackend::open(); });
+  if (audio) GTEST_SKIP() << "this machine has a sound card";
+  EXPECT_EQ(err, "");
+  int ours = 0;
+  for (const auto& l : traceLines()) ours += l.rfind("[runtime] no audio output", 0) == 0;
+  EXPECT_EQ(ours, 1);
+}
+
 TEST(WindowSmoke, ScriptedInputReachesTheGameAndTheWindowShowsTheFrame) {
   setTraceEcho(false);
   test_support::WindowDisplay screen;
@@ -478,9 +532,10 @@ TEST(WindowSmoke, ScriptedInputReachesTheGameAndTheWindowShowsTheFrame) {
   EXPECT_EQ(std::count(keys.begin(), keys.end(), KEY_BACK), 1);
   EXPECT_TRUE(R.exitRequested());
   EXPECT_EQ(R.tickCount(), 9u);  // the back key in tick 9 ended the run after that tick
-  // The left arrow held through tick 7 tilted the stage for that tick only.
+  // The left arrow held through tick 7 tilted the stage for that tick only, and gently: the
+  // first tick of a held arrow reads a 24th of the full 0.3 g.
   ASSERT_GE(tilt.size(), 8u);
-  for (auto [tick, a] : tilt) EXPECT_DOUBLE_EQ(a, tick == 7 ? 0.3 : 0.0) << "tick " << tick;
+  for (auto [tick, a] : tilt) EXPECT_DOUBLE_EQ(a, tick == 7 ? 0.3 / 24 : 0.0) << "tick " << tick;
   // The runtime is back on the recording platform and the silent mixer: it outlives the
   // window.
   EXPECT_EQ(dynamic_cast<SdlPlatform*>(&R.platform()), nullptr);

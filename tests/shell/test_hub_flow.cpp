@@ -7,8 +7,11 @@
 
 #include "reusables/AdMobAs.h"
 #include "runtime/input.h"
+#include "runtime/module.h"
+#include "runtime/trace.h"
 #include "runtime/sound.h"
 #include "tests/shell/hub_fixture.h"
+#include "tests/support/capture_stderr.h"
 #include "tests/support/recording_audio.h"
 
 using namespace toolkit;
@@ -158,6 +161,25 @@ TEST(HubEpisode, EachButtonLoadsItsEpisodeModuleUnknownOnesReturnToTheMap) {
     EXPECT_NE(run.lastController<BabyZorelle_main>(), map);
     EXPECT_FALSE(run.h->node("root.mcLoad"));
   }
+}
+
+// An episode that is not in this build: the console says so in plain words, once however
+// often it is chosen, and shows no module load failure.
+TEST(HubEpisode, AnEpisodeNotBuiltYetIsNamedOnceOnTheConsole) {
+  HubRun run;
+  ASSERT_TRUE(run.bootToTitle());
+  ASSERT_TRUE(run.toMap());
+  ASSERT_FALSE(rt::moduleRegistered("Princess Zorelle Gold Mine"));
+  rt::setTraceEcho(true);
+  const std::string console = test_support::stderrOf([&] {
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_TRUE(run.h->tap("root.niv2"));
+      run.h->ticks(2);
+      ASSERT_EQ(run.frame(), 3);
+    }
+  });
+  rt::setTraceEcho(false);
+  EXPECT_EQ(console, "[runtime] The gold mine is not in this version of the game yet: only the castle can be played for now.\n");
 }
 
 // Reaches the final screen with `total` as the play-through's score and `before` as the last

@@ -3,6 +3,8 @@
 #include "reusables/ButtonClass.h"
 #include "reusables/VarClass.h"
 #include "runtime/display.h"
+#include "runtime/input.h"
+#include "runtime/runtime.h"
 #include "runtime/library.h"
 #include "runtime/timer.h"
 #include "runtime/trace.h"
@@ -12,6 +14,8 @@ namespace minigames {
 namespace {
 // How long the board's last picture shows before the result card.
 constexpr double kResultDelayMs = 900;
+// Where the how-to lines stand on a host screen without the difficulty row.
+constexpr double kHowToDropY = 46;
 
 const char* outcomeName(Outcome o) {
   switch (o) {
@@ -33,11 +37,29 @@ void setText(const rt::ClipRef& in, const std::string& path, const std::string& 
 }
 }  // namespace
 
-BoardHost::BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame)
-    : root_(root), texts_(std::move(texts)), boardFrame_(boardFrame) {
+BoardHost::BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame, bool readsLevel)
+    : root_(root), texts_(std::move(texts)), boardFrame_(boardFrame), readsLevel_(readsLevel) {
   toolkit::VarClass::_nivDif = 1;
   readTexts();
+  std::weak_ptr<int> alive = life_;
+  rt::R().stage().addListener(rt::ev::kKeyDown, rt::ListenerKey(this, "back"), [this, alive](rt::Event& e) {
+    if (alive.lock()) backKey(e);
+  });
   showMenu();
+}
+
+void BoardHost::backKey(rt::Event& e) {
+  if (e.keyCode != rt::KEY_BACK || shows_ == Shows::Menu) return;
+  e.preventDefault();
+  if (shows_ == Shows::Game) leaveGame();
+  else showMenu();
+}
+
+void BoardHost::leaveGame() {
+  rt::trace("[boardhost] " + texts_.title + ": left by the player");
+  stopGame();
+  rt::showPointer();  // a game that hid it gives it back
+  report(Outcome::Closed);
 }
 
 void BoardHost::readTexts() {
@@ -55,6 +77,7 @@ void BoardHost::readTexts() {
 }
 
 BoardHost::~BoardHost() {
+  rt::R().stage().removeListener(rt::ev::kKeyDown, rt::ListenerKey(this, "back"));
   disarmAll();
   if (resultDelay_) resultDelay_->cancel();
 }
@@ -108,10 +131,19 @@ rt::ClipRef BoardHost::leaveResult() {
 void BoardHost::showMenu() {
   auto r = leaveResult();
   if (!r) return;
+  shows_ = Shows::Menu;
   r->gotoAndStop(1);
   setText(r, "hostMenu.txtTitle", texts_.title);
   setText(r, "hostMenu.txtHow", texts_.howTo);
-  for (int i = 0; i < 3; ++i) arm("hostMenu.dif_" + std::to_string(i), [this, i] { pick(i); }, false, true);
+  if (!readsLevel_) {
+    // Nothing to choose: the difficulty row is not offered.
+    for (const char* n : {"txtLevel", "dif_0", "lbl_0", "dif_1", "lbl_1", "dif_2", "lbl_2"})
+      if (auto part = r->find(std::string("hostMenu.") + n)) part->setVisible(false);
+    // The how-to lines take the middle of the card.
+    if (auto how = r->find("hostMenu.txtHow")) how->setY(kHowToDropY);
+  } else {
+    for (int i = 0; i < 3; ++i) arm("hostMenu.dif_" + std::to_string(i), [this, i] { pick(i); }, false, true);
+  }
   arm("hostMenu.btn_play", [this] { play(); }, true, false);
   pick(toolkit::VarClass::_nivDif);
 }
@@ -129,8 +161,11 @@ void BoardHost::play() {
   auto r = root();
   if (!r) return;
   r->gotoAndStop(boardFrame_);
+  shows_ = Shows::Game;
   rt::trace("[boardhost] " + texts_.title + ": start at level " + std::to_string(level()));
   startGame();
+  // The boards without an exit button of their own have the host's.
+  if (r->find("hostClose")) arm("hostClose", [this] { leaveGame(); }, true, false);
 }
 
 void BoardHost::restart() {
@@ -143,6 +178,7 @@ void BoardHost::restart() {
 void BoardHost::report(Outcome o) {
   ++reports_;
   last_ = o;
+  shows_ = Shows::Result;
   rt::trace(std::string("[boardhost] ") + texts_.title + ": " + outcomeName(o));
   disarmAll();
   if (o == Outcome::Closed) {
@@ -184,24 +220,27 @@ namespace {
 // A board of the table: its start function makes the game.
 class TableHost : public BoardHost {
  public:
-  TableHost(const rt::ClipRef& root, BoardStart start, int boardFrame)
-      : BoardHost(root, {}, boardFrame), start_(std::move(start)) {}
+  TableHost(const rt::ClipRef& root, BoardStart start, int boardFrame, bool readsLevel)
+      : BoardHost(root, {}, boardFrame, readsLevel), start_(std::move(start)) {}
 
  protected:
   void startGame() override {
     game_.reset();
     game_ = start_(*this);
   }
+  void stopGame() override {
+    if (game_) game_->leave();
+  }
 
  private:
   BoardStart start_;
-  std::shared_ptr<void> game_;
+  std::shared_ptr<GameHandle> game_;
 };
 }  // namespace
 
-bool registerBoard(const std::string& name, BoardStart start, int boardFrame) {
-  rt::registerModule(name, [start = std::move(start), boardFrame](const rt::ClipRef& clip) -> std::shared_ptr<void> {
-    return std::make_shared<TableHost>(clip, start, boardFrame);
+bool registerBoard(const std::string& name, BoardStart start, int boardFrame, bool readsLevel) {
+  rt::registerModule(name, [start = std::move(start), boardFrame, readsLevel](const rt::ClipRef& clip) -> std::shared_ptr<void> {
+    return std::make_shared<TableHost>(clip, start, boardFrame, readsLevel);
   });
   return true;
 }

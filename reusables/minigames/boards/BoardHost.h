@@ -12,6 +12,11 @@
 // board, after a moment on the board's last picture. Play again passes through frame 1 back to the board frame (a fresh board, as a
 // scene's retry does) and starts a new game; Choose level goes back to the host screen.
 //
+// The back key (Escape on a desktop) leaves a running game to the result card, as the board's
+// close button `hostClose` does (on the boards that have no exit button of their own), and goes
+// from the result card back to the host screen; only on the host screen does it leave the
+// application. A host whose game does not read the difficulty hides the pills.
+//
 // A board is registered with registerBoard(): its module name and a function that starts its
 // game with the callbacks reportOn() gives (boards.cpp holds the table); its words are in its
 // module's library. A host that
@@ -22,7 +27,9 @@
 #include <memory>
 #include <string>
 
+#include "reusables/minigames/MiniGame.h"
 #include "runtime/clip.h"
+#include "runtime/events.h"
 #include "runtime/module.h"
 #include "runtime/timer.h"
 
@@ -43,13 +50,13 @@ class BoardHost {
     // The result card: a heading and a line for each outcome.
     std::string won = "You did it!", wonLine = "Well played!";
     std::string lost = "Oh no!", lostLine = "Have another go.";
-    std::string closed = "Closed", closedLine = "The game was left before the end.";
+    std::string closed = "Closed", closedLine = "You left the game before the end.";
     std::string retry = "Time is up!", retryLine = "Try once more.";
   };
 
   // The words of the host's module library, when it has them (a symbol `HostTexts` of text
   // fields named as the members of Texts: `title`, `howTo`, `wonLine` ...), replace those given.
-  BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame = 2);
+  BoardHost(const rt::ClipRef& root, Texts texts, int boardFrame = 2, bool readsLevel = true);
   virtual ~BoardHost();
   BoardHost(const BoardHost&) = delete;
   BoardHost& operator=(const BoardHost&) = delete;
@@ -76,6 +83,8 @@ class BoardHost {
  protected:
   // Starts the game; the root stands on the board frame with a fresh board.
   virtual void startGame() = 0;
+  // Stops the running game where it stands (the player left it): no callback of it comes.
+  virtual void stopGame() = 0;
 
   // A fresh board and a new game, at once.
   void restart();
@@ -86,6 +95,10 @@ class BoardHost {
 
  private:
   void readTexts();
+  // The back key: leaves the game, or the result card; on the host screen the application.
+  void backKey(rt::Event& e);
+  // The player leaves the running game: it stops and the card says so.
+  void leaveGame();
   // Leaves the result card (and a card still to come): the root, or null.
   rt::ClipRef leaveResult();
   void showMenu();
@@ -98,6 +111,8 @@ class BoardHost {
   std::weak_ptr<rt::Clip> root_;
   Texts texts_;
   int boardFrame_;
+  bool readsLevel_;
+  enum class Shows { Menu, Game, Result } shows_ = Shows::Menu;
   std::shared_ptr<int> life_ = std::make_shared<int>(0);
   std::vector<std::unique_ptr<toolkit::ButtonClass>> buttons_;
   rt::TimerRef resultDelay_;
@@ -113,9 +128,9 @@ bool registerBoardHost(const std::string& name) {
 
 // Starts a board's game: the root stands on the board frame with a fresh board. Returns the
 // game's handle, which the host keeps until the next game.
-using BoardStart = std::function<std::shared_ptr<void>(BoardHost& host)>;
+using BoardStart = std::function<std::shared_ptr<GameHandle>(BoardHost& host)>;
 // Registers the module `name` as the host of a board whose game `start` starts; its words are
-// the `HostTexts` of its library.
-bool registerBoard(const std::string& name, BoardStart start, int boardFrame = 2);
+// the `HostTexts` of its library. `readsLevel` false: the game has no difficulty to choose.
+bool registerBoard(const std::string& name, BoardStart start, int boardFrame = 2, bool readsLevel = true);
 
 }  // namespace minigames

@@ -41,6 +41,11 @@ class JigsawHost : public BoardHost {
     });
   }
 
+  void stopGame() override {
+    rt::R().stage().removeListener(rt::ev::kPointerUp, rt::ListenerKey(this, "start"));
+    if (game_) game_->leave();
+  }
+
  private:
   void begin() {
     auto r = root();

@@ -35,7 +35,7 @@ std::function<void()> showingPointer(std::function<void()> report) {
   };
 }
 
-std::shared_ptr<void> catchGold(BoardHost& host) {
+std::shared_ptr<GameHandle> catchGold(BoardHost& host) {
   auto board = host.root()->child<rt::Clip>("gameMc");
   std::vector<std::string> voices;
   for (int n = 1; n <= 10; ++n) voices.push_back("jn" + std::to_string(n));
@@ -46,7 +46,7 @@ std::shared_ptr<void> catchGold(BoardHost& host) {
       [lost = showingPointer(host.reportOn(Outcome::Lost))](rt::Event&) { lost(); });
 }
 
-std::shared_ptr<void> catchSchool(BoardHost& host) {
+std::shared_ptr<GameHandle> catchSchool(BoardHost& host) {
   auto board = host.root()->child<rt::Clip>("gameMc");
   if (auto dorbo = board->findAs<rt::Clip>("cos.dorbo")) dorbo->gotoAndStop(2);  // awake for the game
   auto game = std::make_shared<catchGameSchool>(
@@ -57,7 +57,7 @@ std::shared_ptr<void> catchSchool(BoardHost& host) {
   return game;
 }
 
-std::shared_ptr<void> hide(BoardHost& host) {
+std::shared_ptr<GameHandle> hide(BoardHost& host) {
   if (auto mouth = host.root()->findAs<rt::Clip>("hideMc.mcZorelle.gura")) mouth->gotoAndStop(1);
   auto game = std::make_shared<hideGame>(host.root(), sound("beep_click"), sound("soundG"),
                                          host.reportOn(Outcome::Won));
@@ -71,9 +71,12 @@ const bool kRegistered = [] {
   registerBoard("board_hide", hide);
   registerBoard("board_pawn",
                 [](BoardHost& host) { return std::make_shared<pawnGameAs>(host.root(), host.reportOn(Outcome::Won)); });
-  registerBoard("board_hanoi", [](BoardHost& host) {
-    return std::make_shared<matchGameAs>(host.root(), host.reportOn(Outcome::Won), host.reportOn(Outcome::Closed));
-  });
+  registerBoard(
+      "board_hanoi",
+      [](BoardHost& host) {
+        return std::make_shared<matchGameAs>(host.root(), host.reportOn(Outcome::Won), host.reportOn(Outcome::Closed));
+      },
+      2, /*readsLevel=*/false);
   registerBoard("board_shapes", [](BoardHost& host) {
     return std::make_shared<shapeGameAs>(host.root(), sound("beep_click"), sound("soundG"),
                                          host.reportOn(Outcome::Lost), host.reportOn(Outcome::Won));
