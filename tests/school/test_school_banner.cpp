@@ -1,7 +1,10 @@
 // Where the advert banner can show: on the school's map, in every view of every school room,
 // in the padlock's zoom, with the notebook open and on the shooting board, with the banner up,
-// no press in the bottom strip reaches anything the player finds or taps.
+// no press in the bottom strip reaches anything the player finds or taps, and none under the
+// music switch in the top right corner either.
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "specialized/Niv3/BabyZorelle_sc1.h"
 #include "specialized/Niv3/BabyZorelle_sc2.h"
@@ -45,14 +48,23 @@ class SchoolBanner : public SchoolRun {
     auto found = test_support::pressesUnderBanner(R);
     std::erase_if(found, [&](const test_support::StripPress& p) { return takesTheWholeScreen(p); });
     EXPECT_TRUE(found.empty()) << view << ": " << test_support::describe(found);
+    // Nor under the music switch in the top right corner.
+    std::vector<std::string> corner;
+    for (double y = 1; y < 80; y += 5)
+      for (double x = 721; x < 800; x += 5)
+        if (const rt::DisplayObject* n = test_support::pressedAt(R, x, y); n && !takesTheWholeScreen(*n))
+          if (std::find(corner.begin(), corner.end(), n->path()) == corner.end()) corner.push_back(n->path());
+    EXPECT_TRUE(corner.empty()) << view << ": under the music switch: " << (corner.empty() ? "" : corner.front());
   }
 
   // A press anywhere on the screen reaches it (the padlock zoom's watcher that closes it, the
   // shooting board's shot): nothing that lies in the strip.
   bool takesTheWholeScreen(const test_support::StripPress& p) {
     const rt::DisplayObject* node = test_support::pressedAt(R, p.x, p.y);
-    if (!node) return false;
-    const rt::Rect b = node->getBounds(&R.stage());
+    return node && takesTheWholeScreen(*node);
+  }
+  bool takesTheWholeScreen(const rt::DisplayObject& node) {
+    const rt::Rect b = node.getBounds(&R.stage());
     return b.x <= 0 && b.y <= 0 && b.x + b.w >= 800 && b.y + b.h >= 480;
   }
 
