@@ -146,7 +146,7 @@ double drawnBrightness(rt::Stage& stage, const rt::ClipRef& clip) {
 
 // The close-ups' pointer lamp: dark while the pointer is over nothing, lit over something.
 TEST_F(CastleClips, ThePointerLampIsDarkOnItsFirstFrameAndLitOnItsSecond) {
-  auto lamp = place("Cursor");
+  auto lamp = place("SceneCursor");
   lamp->setPosition(400, 240);
   lamp->setScaleX(2);
   lamp->setScaleY(2);
