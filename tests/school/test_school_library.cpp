@@ -93,6 +93,30 @@ TEST_F(SchoolLibrary, LeavingTheCatchDuringItsJudgedSoundDropsWhatTheSoundLedTo)
   EXPECT_TRUE(newest()->gateOpen());
 }
 
+// On the catch board the score steps aside, so its exit in the top right stays in sight; back
+// in the room the score is where it always is.
+TEST_F(SchoolLibrary, TheCatchBoardsExitIsNotUnderTheScore) {
+  VarClass::_firstBolS1 = false;
+  VarClass::_arrValueOb = {1, 1, 2, 1, 1, 1};
+  VarClass::_gameInd = 2;
+  scene::Controller::enter(school::episode(), h->clip("root"), school::kScene1);
+  ASSERT_TRUE(run("ticks 1"));
+  const rt::Rect inRoom = clip("scoreBadge")->getBounds(&R.stage());
+  ASSERT_TRUE(run("tap root.sc_1.cutie1\nticks 1"));
+  ASSERT_EQ(h->clip("root")->currentFrame(), 7);
+  const rt::Rect exit = clip("gameMc.bt_exit")->getBounds(&R.stage());
+  for (const char* cover : {"scoreBadge", "txtPT1"}) {
+    const rt::Rect c = h->node("root." + std::string(cover))->getBounds(&R.stage());
+    const bool apart = c.x + c.w <= exit.x || exit.x + exit.w <= c.x || c.y + c.h <= exit.y || exit.y + exit.h <= c.y;
+    EXPECT_TRUE(apart) << cover << " covers the exit";
+  }
+  ASSERT_TRUE(run("tap root.gameMc.bt_exit\nticks 2"));
+  ASSERT_EQ(h->clip("root")->currentFrame(), 5);
+  const rt::Rect back = clip("scoreBadge")->getBounds(&R.stage());
+  EXPECT_EQ(back.x, inRoom.x);
+  EXPECT_EQ(back.y, inRoom.y);
+}
+
 // Once the books on the floor are taken and the first safe book too, the hint points at the
 // second one where it lies: in the open safe of the right view.
 TEST_F(SchoolLibrary, TheHintForTheSecondSafeBookPointsIntoTheSafe) {
