@@ -1,9 +1,11 @@
+#include <deque>
 #include "runtime/runtime.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cctype>
 #include <cstdlib>
+#include <deque>
 
 #include "runtime/clip.h"
 #include "runtime/input.h"
@@ -152,12 +154,37 @@ void Runtime::setActive(bool active) {
 }
 
 namespace {
+// The snapshots of the walk below, one per depth of the walk in progress, kept from tick to
+// tick so that a still tree allocates nothing. A deque: a deeper level added while a shallower
+// one is in use leaves the shallower one where it is.
+thread_local std::deque<std::vector<NodeRef>> gWalkLevels;
+thread_local size_t gWalkDepth = 0;
+
+struct WalkLevel {
+  std::vector<NodeRef>& kids;
+  WalkLevel() : kids(level()) { ++gWalkDepth; }
+  ~WalkLevel() {
+    --gWalkDepth;
+    kids.clear();  // what was removed meanwhile goes now, as it went with the snapshot
+  }
+  static std::vector<NodeRef>& level() {
+    if (gWalkLevels.size() <= gWalkDepth) gWalkLevels.emplace_back();
+    return gWalkLevels[gWalkDepth];
+  }
+};
+
 void advanceTree(Container& c) {
   if (c.kind() == NodeKind::Clip) static_cast<Clip&>(c).advance();
-  // Children bottom to top, from a snapshot taken now.
-  auto kids = c.children();
-  for (auto& k : kids) {
-    if (k->parent() != &c || !k->isContainer()) continue;
+  // Container children bottom to top, from a snapshot taken now (the others have nothing to
+  // advance); a leaf needs no snapshot at all.
+  const auto& now = c.children();
+  if (std::none_of(now.begin(), now.end(), [](const NodeRef& k) { return k->isContainer(); }))
+    return;
+  WalkLevel level;
+  for (const NodeRef& k : now)
+    if (k->isContainer()) level.kids.push_back(k);
+  for (const NodeRef& k : level.kids) {
+    if (k->parent() != &c) continue;
     advanceTree(*static_cast<Container*>(k.get()));
   }
 }

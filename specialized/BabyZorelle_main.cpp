@@ -126,6 +126,9 @@ void BabyZorelle_main::episodeArrived() {
   content_->setName("content");
   container_->addChild(content_);
   load->addChild(container_);
+  // The episode now covers the "Here we go!" card: its spinner stops turning, as nothing
+  // waits on it any more.
+  if (auto spinner = rootChild("loadingCard.spinner")) spinner->stop();
   container_->addListener("finGame", rt::ListenerKey(this, "finGame"),
                           whileAlive(this, &BabyZorelle_main::episodeFinished));
 }

@@ -216,6 +216,63 @@ TEST_F(TimelineTest, LeavingTheStageStopsAClip) {
   EXPECT_EQ(c->currentFrame(), at);
 }
 
+// A 3-frame loop with nothing on it.
+std::shared_ptr<SymbolDef> looper() {
+  auto d = std::make_shared<SymbolDef>();
+  d->className = "Looper";
+  d->totalFrames = 3;
+  return d;
+}
+
+// Each tick every playing clip in the tree moves one frame, however deep and however many
+// siblings it has; a clip taken out by an earlier one's frame script in that tick is skipped
+// and let go when the tick ends.
+TEST_F(TimelineTest, EveryClipOfTheTreeAdvancesOncePerTick) {
+  struct Case {
+    int depth, width;
+  };
+  for (Case k : {Case{1, 1}, Case{3, 2}, Case{6, 3}}) {
+    SCOPED_TRACE("depth " + std::to_string(k.depth) + " width " + std::to_string(k.width));
+    std::vector<ClipRef> all;
+    std::vector<ClipRef> level{make(looper())};
+    R.stage().addChild(level[0]);
+    all.push_back(level[0]);
+    for (int d = 1; d < k.depth; ++d) {
+      std::vector<ClipRef> next;
+      for (auto& p : level)
+        for (int w = 0; w < k.width; ++w) {
+          auto c = make(looper());
+          p->addChild(c);
+          next.push_back(c);
+          all.push_back(c);
+        }
+      level = next;
+    }
+    for (auto& c : all) c->gotoAndPlay(1);
+    R.run(2);
+    for (auto& c : all) EXPECT_EQ(c->currentFrame(), 3);
+    R.stage().removeChild(all[0]);
+  }
+
+  auto parent = make(looper());
+  R.stage().addChild(parent);
+  auto first = make(looper()), last = make(looper());
+  std::weak_ptr<Clip> gone;
+  {
+    auto middle = make(looper());
+    parent->addChild(first), parent->addChild(middle), parent->addChild(last);
+    gone = middle;
+    for (auto& c : {parent, first, middle, last}) c->gotoAndPlay(1);
+  }
+  first->addFrameScript(2, [&] {
+    if (auto m = gone.lock()) parent->removeChild(m);
+  });
+  R.step();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(first->currentFrame(), 2);
+  EXPECT_EQ(last->currentFrame(), 2);
+}
+
 TEST_F(TimelineTest, GotoChainsAreCut) {
   auto d = std::make_shared<SymbolDef>();
   d->className = "Loop";
