@@ -12,6 +12,7 @@ namespace castle {
 namespace {
 
 using scene::Chaining;
+using scene::maker;
 using scene::MouthRule;
 
 scene::EpisodeValues make() {
@@ -53,11 +54,6 @@ scene::EpisodeValues make() {
   e.scenes[2].views = {"st3", "dr3", 300, -100, -500, 400};
   e.scenes[2].leave.hideNext = e.scenes[2].leave.finGame = true;
   return e;
-}
-
-template <class T>
-std::function<scene::ControllerRef()> maker() {
-  return [] { return std::make_shared<T>(); };
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace goldmine {
 namespace {
 
 using scene::CommentRule;
+using scene::maker;
 
 // Keys end in "_1"; ten pictures "png/img1.png".. are loaded before the defaults; the root's
 // content stops on frames 1, 2, 7 and 11 (the map on 1, the scenes on 2, 7 and 11).
@@ -36,11 +37,6 @@ scene::EpisodeValues make() {
   // Scene 1's heroine beyond the bridge has her mouths too.
   for (const char* m : {"mcZorelle3.gura", "mcZorelle3.dorbo.gura"}) e.scenes[0].mouthPaths.push_back(m);
   return e;
-}
-
-template <class T>
-std::function<scene::ControllerRef()> maker() {
-  return [] { return std::make_shared<T>(); };
 }
 
 }  // namespace

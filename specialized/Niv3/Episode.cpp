@@ -11,6 +11,7 @@ namespace school {
 namespace {
 
 using scene::CommentRule;
+using scene::maker;
 
 // Keys end in "_2"; eleven pictures "pngS/img1.png".. are loaded before the defaults; the
 // root's content stops on frames 1, 2, 8 and 11 (the map on 1, the scenes on 2, 8 and 11).
@@ -36,11 +37,6 @@ scene::EpisodeValues make() {
   e.mapId = kMap;
   e.sceneIds = {kScene1, kScene2, kScene3};
   return e;
-}
-
-template <class T>
-std::function<scene::ControllerRef()> maker() {
-  return [] { return std::make_shared<T>(); };
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ struct SceneRow {
   std::string comment;
 };
 
+// A scene table row's `make`: a fresh controller of type T each time.
+template <class T>
+std::function<ControllerRef()> maker() {
+  return [] { return std::make_shared<T>(); };
+}
+
 // One episode as the machinery sees it: its values and its scene table.
 struct Episode {
   const EpisodeValues& values;
