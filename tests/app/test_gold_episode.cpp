@@ -22,6 +22,7 @@
 #include "runtime/trace.h"
 #include "runtime/tween.h"
 #include "tests/goldmine/catch_driver.h"
+#include "tests/goldmine/gold_fixture.h"
 #include "tests/support/game_run.h"
 
 namespace {
@@ -55,13 +56,7 @@ class GoldEpisode : public test_support::GameRun {
 
   // Scene 3 open: the hub's title, its episode map and the gold mine's map, then scene 3.
   ::testing::AssertionResult intoTheKitchen() {
-    auto& s = store();
-    s.set("l1_1", 2);
-    s.set("l2_1", 2);
-    s.set("l3_1", 1);
-    s.set("l4_1", 0);
-    for (const char* f : {"f1_1", "f2_1", "f3_1"}) s.set(f, false);
-    s.set("f4_1", true);
+    gold_test::presetSceneThreeOpen(store());
     return run("boot root\nuntil shown root.hub.main.btn_playGame 10000\npress root.hub.main.btn_playGame\n"
                "until frame root.hub.main 3 3000\npress root.hub.main.niv2\n"
                "until frame " + kEpisode + ".scena_3 2 8000\npress " + kEpisode + ".scena_3\n"
