@@ -58,10 +58,7 @@ scene::EpisodeValues make() {
 
 }  // namespace
 
-const scene::EpisodeValues& values() {
-  static const scene::EpisodeValues v = make();
-  return v;
-}
+const scene::EpisodeValues& values() { return scene::madeOnce<make>(); }
 
 const scene::Episode& episode() {
   static const scene::Episode e{
