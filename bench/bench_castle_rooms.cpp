@@ -7,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/clip.h"
@@ -15,6 +16,8 @@
 #include "runtime/runtime.h"
 #include "runtime/surface.h"
 #include "runtime/trace.h"
+
+#include "frame_stats.h"
 
 namespace {
 
@@ -76,12 +79,7 @@ void run(benchmark::State& state, Room& room) {
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   // The slowest frame and the middle one, besides the mean the library reports.
-  std::sort(ms.begin(), ms.end());
-  if (!ms.empty()) {
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    state.counters["max_ms"] = ms.back();
-  }
+  bench::reportFrameTimes(state, std::move(ms));
 }
 
 void BM_CastleHuntRoomAtRest(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reusables/GameSettings.h"
@@ -20,18 +21,14 @@
 #include "runtime/surface.h"
 #include "runtime/trace.h"
 
+#include "frame_stats.h"
+
 namespace {
 
 const std::string kScripts = ZORELLE_SOURCE_DIR "/tests/goldmine/scripts/";
 
 void BM_GoldCatapultPullFrame(benchmark::State& state) {
-  rt::setTraceEcho(false);
-  toolkit::VarClass::resetForNewRun();
-  rt::RuntimeOptions o = toolkit::gameOptions();
-  o.assetsDir = ZORELLE_SOURCE_DIR "/assets";
-  o.dataDir = "/tmp/zorelle-bench-gold-catapult";
-  std::filesystem::remove_all(o.dataDir);
-  rt::Runtime R(o);
+  rt::Runtime R(bench::freshBenchOptions("/tmp/zorelle-bench-gold-catapult"));
   rt::Store& store = R.stores().open("level");
   store.set("l1_1", 2);
   store.set("l2_1", 1);
@@ -61,12 +58,7 @@ void BM_GoldCatapultPullFrame(benchmark::State& state) {
     ren.render(R.stage(), frame);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::sort(ms.begin(), ms.end());
-  if (!ms.empty()) {
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    state.counters["max_ms"] = ms.back();
-  }
+  bench::reportFrameTimes(state, std::move(ms));
 }
 
 }  // namespace

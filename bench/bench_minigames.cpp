@@ -16,6 +16,8 @@
 #include "runtime/surface.h"
 #include "runtime/trace.h"
 
+#include "frame_stats.h"
+
 namespace {
 
 struct Board {
@@ -47,11 +49,8 @@ struct Board {
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   void report(benchmark::State& state) {
-    std::sort(ms.begin(), ms.end());
     if (ms.empty()) return;
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    state.counters["max_ms"] = ms.back();
+    bench::reportFrameTimes(state, ms);
     state.counters["frames"] = static_cast<double>(ms.size());
   }
 };

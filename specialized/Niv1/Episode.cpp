@@ -12,6 +12,7 @@ namespace castle {
 namespace {
 
 using scene::Chaining;
+using scene::maker;
 using scene::MouthRule;
 
 scene::EpisodeValues make() {
@@ -55,17 +56,9 @@ scene::EpisodeValues make() {
   return e;
 }
 
-template <class T>
-std::function<scene::ControllerRef()> maker() {
-  return [] { return std::make_shared<T>(); };
-}
-
 }  // namespace
 
-const scene::EpisodeValues& values() {
-  static const scene::EpisodeValues v = make();
-  return v;
-}
+const scene::EpisodeValues& values() { return scene::madeOnce<make>(); }
 
 const scene::Episode& episode() {
   static const scene::Episode e{

@@ -11,6 +11,7 @@ namespace school {
 namespace {
 
 using scene::CommentRule;
+using scene::maker;
 
 // Keys end in "_2"; eleven pictures "pngS/img1.png".. are loaded before the defaults; the
 // root's content stops on frames 1, 2, 8 and 11 (the map on 1, the scenes on 2, 8 and 11).
@@ -38,17 +39,9 @@ scene::EpisodeValues make() {
   return e;
 }
 
-template <class T>
-std::function<scene::ControllerRef()> maker() {
-  return [] { return std::make_shared<T>(); };
-}
-
 }  // namespace
 
-const scene::EpisodeValues& values() {
-  static const scene::EpisodeValues v = make();
-  return v;
-}
+const scene::EpisodeValues& values() { return scene::madeOnce<make>(); }
 
 const scene::Episode& episode() {
   static const scene::Episode e{

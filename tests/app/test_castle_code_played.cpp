@@ -14,34 +14,19 @@
 #include "runtime/surface.h"
 #include "runtime/trace.h"
 #include "tests/support/fake_network.h"
-#include "tests/toolkit/fresh_run.h"
+#include "tests/support/game_run.h"
 
 namespace {
 
 const std::string kRoom = "root.hub.main.mcLoad.episode.content";
 
-class CodeCabinetPlayed : public ::testing::Test {
+class CodeCabinetPlayed : public test_support::GameRun {
  protected:
-  CodeCabinetPlayed() : dir(test_support::makeTempDir("castle-code")), R(options(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    toolkit::VarClass::resetForNewRun();
-    rt::Network::setScripted(net);
+  CodeCabinetPlayed() : GameRun("castle-code", Promo::Down) {
     auto& store = R.stores().open("level");
     for (const char* k : {"l1", "l2"}) store.set(k, 2);
     store.set("l3", 1);
     for (const char* k : {"f1", "f2", "f3"}) store.set(k, false);
-  }
-  ~CodeCabinetPlayed() override {
-    rt::Network::setScripted(nullptr);
-    toolkit::VarClass::resetForNewRun();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  static rt::RuntimeOptions options(const std::string& d) {
-    rt::RuntimeOptions o = test_support::optionsFor(d);
-    o.services = "simulated";
-    return o;
   }
   // One tick, drawn afterwards as the window draws it.
   void tick() {
@@ -49,11 +34,6 @@ class CodeCabinetPlayed : public ::testing::Test {
     ren.render(R.stage(), frame);
   }
 
-  std::shared_ptr<test_support::FakeNetwork> net = std::make_shared<test_support::FakeNetwork>();
-  std::string dir;
-  rt::Runtime R;
-  rt::Renderer ren;
-  rt::Harness h;
   rt::Surface frame{800, 480, false, 0xFF000000};
 };
 

@@ -4,87 +4,25 @@
 // video, and the hub's back button during the advert wait.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "reusables/VarClass.h"
-#include "runtime/harness.h"
-#include "runtime/render.h"
-#include "runtime/runtime.h"
-#include "runtime/store.h"
-#include "runtime/trace.h"
-#include "tests/support/fake_network.h"
-#include "tests/toolkit/fresh_run.h"
+#include "tests/support/game_run.h"
 
 namespace {
 
-struct Preset {
-  std::string key;
-  double value;
-};
+using test_support::Preset;
 
-class CastleScripts : public ::testing::Test {
+class CastleScripts : public test_support::GameRun {
  protected:
-  CastleScripts() : dir(test_support::makeTempDir("castle-script")), R(options(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    toolkit::VarClass::resetForNewRun();
-    // The promotion server's files come from the fake network (down): no script looks a name
-    // up or waits on a real connection.
-    rt::Network::setScripted(net);
-  }
-  ~CastleScripts() override {
-    rt::Network::setScripted(nullptr);
-    toolkit::VarClass::resetForNewRun();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  static rt::RuntimeOptions options(const std::string& d) {
-    rt::RuntimeOptions o = test_support::optionsFor(d);
-    o.services = "simulated";
-    return o;
-  }
+  CastleScripts() : GameRun("castle-script", Promo::Down) {}
 
   // Writes the store the scene starts from, then runs the script.
   void run(const std::string& script, const std::vector<Preset>& preset) {
-    auto& store = R.stores().open("level");
-    for (auto& p : preset) {
-      if (p.key[0] == 'f') store.set(p.key, p.value != 0);
-      else store.set(p.key, static_cast<int>(p.value));
-    }
-    std::ifstream f(std::string(ZORELLE_TEST_DIR) + "/castle/scripts/" + script);
-    ASSERT_TRUE(f) << script;
-    std::stringstream text;
-    text << f.rdbuf();
-    rt::Result r = h.runScript(text.str());
-    EXPECT_TRUE(r.ok) << script << ": " << r.error;
+    runFrom("castle/scripts", script, preset);
     // The hub asks for its promotion files on the way: the fake network heard them all.
     EXPECT_FALSE(net->requests().empty()) << script;
   }
-
-  // The screen views sent so far, in order.
-  std::vector<std::string> views() const {
-    std::vector<std::string> v;
-    const std::string mark = "screen view '";
-    for (auto& line : h.traceLines()) {
-      auto at = line.find(mark);
-      if (at == std::string::npos) continue;
-      auto from = at + mark.size();
-      v.push_back(line.substr(from, line.find('\'', from) - from));
-    }
-    return v;
-  }
-
-  std::shared_ptr<test_support::FakeNetwork> net = std::make_shared<test_support::FakeNetwork>();
-  std::string dir;
-  rt::Runtime R;
-  // While a renderer lives, art is hit where it is drawn, as in the window (`zorelle --headless`
-  // keeps none and hits art on its box).
-  rt::Renderer ren;
-  rt::Harness h;
 };
 
 const std::vector<Preset> kAfterScene1 = {{"l1", 2}, {"l2", 1}, {"l3", 0}, {"f1", 0}, {"f2", 0}, {"f3", 1}};

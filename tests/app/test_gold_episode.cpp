@@ -22,29 +22,16 @@
 #include "runtime/trace.h"
 #include "runtime/tween.h"
 #include "tests/goldmine/catch_driver.h"
-#include "tests/toolkit/fresh_run.h"
+#include "tests/goldmine/gold_fixture.h"
+#include "tests/support/game_run.h"
 
 namespace {
 
 const std::string kEpisode = "root.hub.main.mcLoad.episode.content";
 
-class GoldEpisode : public ::testing::Test {
+class GoldEpisode : public test_support::GameRun {
  protected:
-  GoldEpisode() : dir(test_support::makeTempDir("gold-episode")), R(options(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    toolkit::VarClass::resetForNewRun();
-  }
-  ~GoldEpisode() override {
-    toolkit::VarClass::resetForNewRun();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  static rt::RuntimeOptions options(const std::string& d) {
-    rt::RuntimeOptions o = test_support::optionsFor(d);
-    o.services = "simulated";
-    return o;
-  }
+  GoldEpisode() : GameRun("gold-episode") {}
 
   // A script of tests/goldmine/scripts/; one written on the episode's own root ("root.sc_3")
   // runs on the hub's episode container.
@@ -66,30 +53,10 @@ class GoldEpisode : public ::testing::Test {
   bool playCatch() {
     return gold_test::playCatch(R, [this] { return episode(); }, 90000, true);
   }
-  rt::Store& store() { return R.stores().open("level"); }
-
-  // The screen views sent so far, in order.
-  std::vector<std::string> views() const {
-    std::vector<std::string> v;
-    const std::string mark = "screen view '";
-    for (auto& line : h.traceLines()) {
-      auto at = line.find(mark);
-      if (at == std::string::npos) continue;
-      auto from = at + mark.size();
-      v.push_back(line.substr(from, line.find('\'', from) - from));
-    }
-    return v;
-  }
 
   // Scene 3 open: the hub's title, its episode map and the gold mine's map, then scene 3.
   ::testing::AssertionResult intoTheKitchen() {
-    auto& s = store();
-    s.set("l1_1", 2);
-    s.set("l2_1", 2);
-    s.set("l3_1", 1);
-    s.set("l4_1", 0);
-    for (const char* f : {"f1_1", "f2_1", "f3_1"}) s.set(f, false);
-    s.set("f4_1", true);
+    gold_test::presetSceneThreeOpen(store());
     return run("boot root\nuntil shown root.hub.main.btn_playGame 10000\npress root.hub.main.btn_playGame\n"
                "until frame root.hub.main 3 3000\npress root.hub.main.niv2\n"
                "until frame " + kEpisode + ".scena_3 2 8000\npress " + kEpisode + ".scena_3\n"
@@ -117,11 +84,6 @@ class GoldEpisode : public ::testing::Test {
       EXPECT_EQ(l.find("[scene]"), std::string::npos) << l;
     }
   }
-
-  std::string dir;
-  rt::Runtime R;
-  rt::Renderer ren;
-  rt::Harness h;
 };
 
 TEST_F(GoldEpisode, TheWholeEpisodeFromTheHubsMap) {

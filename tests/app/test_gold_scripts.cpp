@@ -3,67 +3,22 @@
 // the hub's episode map, its preload and the hub's back button while it runs.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "reusables/VarClass.h"
-#include "runtime/harness.h"
-#include "runtime/render.h"
-#include "runtime/runtime.h"
-#include "runtime/store.h"
-#include "runtime/trace.h"
-#include "tests/toolkit/fresh_run.h"
+#include "tests/support/game_run.h"
 
 namespace {
 
-struct Preset {
-  std::string key;
-  double value;
-};
+using test_support::Preset;
 
-class GoldScripts : public ::testing::Test {
+class GoldScripts : public test_support::GameRun {
  protected:
-  GoldScripts() : dir(test_support::makeTempDir("gold-script")), R(options(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    toolkit::VarClass::resetForNewRun();
-  }
-  ~GoldScripts() override {
-    toolkit::VarClass::resetForNewRun();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  static rt::RuntimeOptions options(const std::string& d) {
-    rt::RuntimeOptions o = test_support::optionsFor(d);
-    o.services = "simulated";
-    return o;
-  }
+  GoldScripts() : GameRun("gold-script") {}
 
   // Writes the store the scene starts from, then runs the script.
-  void run(const std::string& script, const std::vector<Preset>& preset) {
-    auto& store = R.stores().open("level");
-    for (auto& p : preset) {
-      if (p.key[0] == 'f') store.set(p.key, p.value != 0);
-      else store.set(p.key, static_cast<int>(p.value));
-    }
-    std::ifstream f(std::string(ZORELLE_TEST_DIR) + "/goldmine/scripts/" + script);
-    ASSERT_TRUE(f) << script;
-    std::stringstream text;
-    text << f.rdbuf();
-    rt::Result r = h.runScript(text.str());
-    EXPECT_TRUE(r.ok) << script << ": " << r.error;
-  }
-
-
-  rt::Store& store() { return R.stores().open("level"); }
-
-  std::string dir;
-  rt::Runtime R;
-  rt::Renderer ren;
-  rt::Harness h;
+  void run(const std::string& script, const std::vector<Preset>& preset) { runFrom("goldmine/scripts", script, preset); }
 };
 
 // The first map of a load shows the map picture (file 3), as every later visit's does.

@@ -31,6 +31,15 @@ class SchoolFromTheHub : public test_support::FreshRun {
     // The school is open on the hub.
     R.stores().open("level").set("level3", 1);
   }
+  // Scenes 1 and 2 done, scene 3 open, no padlock to break.
+  void presetSceneThreeOpen() {
+    auto& store = R.stores().open("level");
+    for (const char* f : {"f1_2", "f2_2", "f3_2", "f4_2"}) store.set(f, false);
+    store.set("l1_2", 2);
+    store.set("l2_2", 2);
+    store.set("l3_2", 1);
+  }
+
   ::testing::AssertionResult toSchool(bool boot = true) {
     rt::Result r;
     if (boot) r = h.boot("root");
@@ -68,11 +77,7 @@ TEST_F(SchoolFromTheHub, AFreshStoreGetsItsDefaultsAndTheMapPlaysTheFirstPadlock
 }
 
 TEST_F(SchoolFromTheHub, ASceneStartHidesTheBannerAndStartsTheRoomAfresh) {
-  auto& store = R.stores().open("level");
-  for (const char* f : {"f1_2", "f2_2", "f3_2", "f4_2"}) store.set(f, false);
-  store.set("l1_2", 2);
-  store.set("l2_2", 2);
-  store.set("l3_2", 1);
+  presetSceneThreeOpen();
   ASSERT_TRUE(toSchool());
   EXPECT_TRUE(advert->bannerVisible());
   VarClass::_arrValueOb = {3, 3};
@@ -114,11 +119,7 @@ TEST_F(SchoolFromTheHub, BackLeavesWithNothingOfTheEpisodeRunningAndASecondLoadP
 }
 
 TEST_F(SchoolFromTheHub, TheBackButtonDuringABoardLeavesNothingOfTheEpisodeRunning) {
-  auto& store = R.stores().open("level");
-  for (const char* f : {"f1_2", "f2_2", "f3_2", "f4_2"}) store.set(f, false);
-  store.set("l1_2", 2);
-  store.set("l2_2", 2);
-  store.set("l3_2", 1);
+  presetSceneThreeOpen();
   ASSERT_TRUE(toSchool());
   // The hide game under way on its board.
   ASSERT_TRUE(h.runScript("tap " + kSchool + ".scena_3\nwait 200\ntap " + kSchool + ".sc_3.piscina\nuntil frame " +

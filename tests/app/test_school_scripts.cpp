@@ -9,76 +9,20 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "reusables/VarClass.h"
-#include "runtime/harness.h"
-#include "runtime/render.h"
-#include "runtime/runtime.h"
-#include "runtime/store.h"
-#include "runtime/trace.h"
-#include "tests/toolkit/fresh_run.h"
+#include "tests/support/game_run.h"
 
 namespace {
 
-struct Preset {
-  std::string key;
-  double value;
-};
+using test_support::Preset;
 
-class SchoolScripts : public ::testing::Test {
+class SchoolScripts : public test_support::GameRun {
  protected:
-  SchoolScripts() : dir(test_support::makeTempDir("school-script")), R(options(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    toolkit::VarClass::resetForNewRun();
-  }
-  ~SchoolScripts() override {
-    toolkit::VarClass::resetForNewRun();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  static rt::RuntimeOptions options(const std::string& d) {
-    rt::RuntimeOptions o = test_support::optionsFor(d);
-    o.services = "simulated";
-    return o;
-  }
+  SchoolScripts() : GameRun("school-script") {}
 
   // Writes the store the scene starts from, then runs the script.
-  void run(const std::string& script, const std::vector<Preset>& preset) {
-    auto& store = R.stores().open("level");
-    for (auto& p : preset) {
-      if (p.key[0] == 'f') store.set(p.key, p.value != 0);
-      else store.set(p.key, static_cast<int>(p.value));
-    }
-    std::ifstream f(std::string(ZORELLE_TEST_DIR) + "/school/scripts/" + script);
-    ASSERT_TRUE(f) << script;
-    std::stringstream text;
-    text << f.rdbuf();
-    rt::Result r = h.runScript(text.str());
-    EXPECT_TRUE(r.ok) << script << ": " << r.error;
-  }
-
-  // The screen views sent so far, in order.
-  std::vector<std::string> views() const {
-    std::vector<std::string> v;
-    const std::string mark = "screen view '";
-    for (auto& line : h.traceLines()) {
-      auto at = line.find(mark);
-      if (at == std::string::npos) continue;
-      auto from = at + mark.size();
-      v.push_back(line.substr(from, line.find('\'', from) - from));
-    }
-    return v;
-  }
-
-  std::string dir;
-  rt::Runtime R;
-  // While a renderer lives, art is hit where it is drawn, as in the window (`zorelle --headless`
-  // keeps none and hits art on its box).
-  rt::Renderer ren;
-  rt::Harness h;
+  void run(const std::string& script, const std::vector<Preset>& preset) { runFrom("school/scripts", script, preset); }
 };
 
 // Scene 1 done: the lockers hallway open with its padlock still to break.

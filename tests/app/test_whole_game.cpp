@@ -17,58 +17,21 @@
 #include "runtime/trace.h"
 #include "tests/goldmine/catch_driver.h"
 #include "tests/support/fake_network.h"
-#include "tests/toolkit/fresh_run.h"
+#include "tests/support/game_run.h"
 
 namespace {
 
 const std::string kScripts = std::string(ZORELLE_TEST_DIR) + "/app/scripts/";
 const std::string kEpisode = "root.hub.main.mcLoad.episode.content";
 
-class WholeGame : public ::testing::Test {
+class WholeGame : public test_support::GameRun {
  protected:
-  WholeGame() : dir(test_support::makeTempDir("whole-game")), R(options(dir)) {
-    rt::setTraceEcho(false);
-    rt::clearTrace();
-    toolkit::VarClass::resetForNewRun();
-    // The promotion server is down: no script looks a name up or waits on a real connection.
-    rt::Network::setScripted(net);
-  }
-  ~WholeGame() override {
-    rt::Network::setScripted(nullptr);
-    toolkit::VarClass::resetForNewRun();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  static rt::RuntimeOptions options(const std::string& d) {
-    rt::RuntimeOptions o = test_support::optionsFor(d);
-    o.services = "simulated";
-    return o;
-  }
+  WholeGame() : GameRun("whole-game", Promo::Down) {}
   ::testing::AssertionResult play(const std::string& script) {
     rt::Result r = h.runScriptFile(kScripts + script);
     if (!r.ok) return ::testing::AssertionFailure() << script << ": " << r.error;
     return ::testing::AssertionSuccess();
   }
-
-  // The screen views sent so far, in order.
-  std::vector<std::string> views() const {
-    std::vector<std::string> v;
-    const std::string mark = "screen view '";
-    for (auto& line : h.traceLines()) {
-      auto at = line.find(mark);
-      if (at == std::string::npos) continue;
-      auto from = at + mark.size();
-      v.push_back(line.substr(from, line.find('\'', from) - from));
-    }
-    return v;
-  }
-
-  std::shared_ptr<test_support::FakeNetwork> net = std::make_shared<test_support::FakeNetwork>();
-  std::string dir;
-  rt::Runtime R;
-  // While a renderer lives, art is hit where it is drawn, as in the window.
-  rt::Renderer ren;
-  rt::Harness h;
 };
 
 TEST_F(WholeGame, FromTheTitleThroughTheThreeEpisodesToTheFinalScoreAndBack) {

@@ -26,13 +26,7 @@ class GoldKitchen : public GoldRun {
  protected:
   // Scenes 1 and 2 done, scene 3 open: the map arms its three buttons without a padlock.
   void presetSceneThreeOpen() {
-    auto& s = store();
-    s.set("l1_1", 2);
-    s.set("l2_1", 2);
-    s.set("l3_1", 1);
-    s.set("l4_1", 0);
-    for (const char* f : {"f1_1", "f2_1", "f3_1"}) s.set(f, false);
-    s.set("f4_1", true);
+    gold_test::presetSceneThreeOpen(store());
   }
 
   bool playCatch(double timeoutMs, bool treasure) {

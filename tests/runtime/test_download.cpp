@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "tests/support/fake_network.h"
+#include "tests/support/png_bytes.h"
 #include "tests/support/promo_server.h"
 #include "runtime/clip.h"
 #include "runtime/download.h"
@@ -66,25 +67,7 @@ struct Notices {
   }
 };
 
-std::string pngBytes(int w, int h, cairo_format_t format = CAIRO_FORMAT_ARGB32,
-                     uint32_t argb = 0xFF3366CC) {
-  cairo_surface_t* s = cairo_image_surface_create(format, w, h);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
-                        (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string out;
-  cairo_surface_write_to_png_stream(
-      s,
-      [](void* closure, const unsigned char* data, unsigned int n) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), n);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &out);
-  cairo_surface_destroy(s);
-  return out;
-}
+using test_support::pngBytes;
 
 struct DownloadTest : ::testing::Test {
   DownloadTest() {

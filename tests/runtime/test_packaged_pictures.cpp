@@ -14,6 +14,7 @@
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 #include "tests/support/fake_network.h"
+#include "tests/support/png_bytes.h"
 
 namespace {
 
@@ -21,23 +22,8 @@ using namespace rt;
 using test_support::FakeNetwork;
 using test_support::FakeOutcome;
 
-std::string pngBytes(int w, int h) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgb(cr, 0.96, 0.77, 0.26);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string out;
-  cairo_surface_write_to_png_stream(
-      s,
-      [](void* closure, const unsigned char* data, unsigned int n) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), n);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &out);
-  cairo_surface_destroy(s);
-  return out;
-}
+// A w x h picture of the test's one colour.
+std::string pngBytes(int w, int h) { return test_support::pngBytes(w, h, CAIRO_FORMAT_ARGB32, 0xFFF5C442); }
 
 struct PackagedPictures : ::testing::Test {
   PackagedPictures() {

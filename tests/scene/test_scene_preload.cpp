@@ -13,29 +13,15 @@
 #include "runtime/library.h"
 #include "runtime/picture.h"
 #include "specialized/Niv1/scene/PicturePreload.h"
+#include "tests/support/png_bytes.h"
 #include "tests/toolkit/fresh_run.h"
 
 namespace {
 
 using toolkit::VarClass;
 
-std::string pngBytes(int w, int h) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  cairo_t* cr = cairo_create(s);
-  cairo_set_source_rgb(cr, 0.48, 0.36, 0.29);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string out;
-  cairo_surface_write_to_png_stream(
-      s,
-      [](void* closure, const unsigned char* data, unsigned int n) {
-        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), n);
-        return CAIRO_STATUS_SUCCESS;
-      },
-      &out);
-  cairo_surface_destroy(s);
-  return out;
-}
+// A w x h picture of the test's one colour.
+std::string pngBytes(int w, int h) { return test_support::pngBytes(w, h, CAIRO_FORMAT_ARGB32, 0xFF7A5C4A); }
 
 // A package of four pictures, picture n 10 n px wide, with holder classes pic1..pic4.
 class PreloadTest : public test_support::FreshRun {

@@ -1,75 +1,32 @@
-// One run of the school module for the school tests: a fresh runtime with its store in a
-// temporary folder, the game's advert and analytics wrappers over the run's services (adverts
-// unsupported, so a scene end's interstitial is answered at once, unless a test asks for the
-// simulated services), and a harness that boots the school module as the root of the run and
-// plays the scripts kept next to the tests (tests/school/*.txt).
+// One run of the school module for the school tests: the episode run booting the school module
+// and playing the scripts kept next to the tests (tests/school/*.txt).
 #pragma once
-#include <gtest/gtest.h>
-
-#include <memory>
 #include <string>
 
-#include "reusables/AdMobAs.h"
-#include "reusables/GAnalyticsAs.h"
 #include "reusables/VarClass.h"
-#include "runtime/harness.h"
-#include "runtime/runtime.h"
-#include "runtime/services.h"
-#include "runtime/store.h"
 #include "specialized/Niv3/Episode.h"
-#include "tests/support/fake_services.h"
-#include "tests/support/recording_audio.h"
-#include "tests/toolkit/fresh_run.h"
+#include "tests/support/episode_fixture.h"
 
 namespace school_test {
 
-class SchoolRun : public test_support::FreshRun {
+class SchoolRun : public test_support::EpisodeRun {
  protected:
-  SchoolRun() : FreshRun("school") {
-    makeWrappers();
-    h = std::make_unique<rt::Harness>();
-  }
+  SchoolRun() : EpisodeRun("school", school::kModuleName, "school") {}
 
-  // Simulated adverts, analytics and rewarded video, as the desktop game can run them; the
-  // video is set up as the hub would (ready 3 s later).
-  void useSimulatedServices() {
-    auto& s = rt::services();
-    s.setAdvert(rt::makeAdvertService(rt::ServiceKind::Simulated));
-    s.setAnalytics(rt::makeAnalyticsService(rt::ServiceKind::Simulated));
-    s.setVideo(rt::makeVideoService(rt::ServiceKind::Simulated));
-    s.video().setup("test");
-    makeWrappers();
-  }
-
-  // Boots the school module as the root of the run.
-  ::testing::AssertionResult boot() {
-    rt::Result r = h->boot(school::kModuleName);
-    if (!r) return ::testing::AssertionFailure() << r.error;
-    return ::testing::AssertionSuccess();
-  }
-
-  // Runs tests/school/<file>.
-  ::testing::AssertionResult play(const std::string& file) {
-    rt::Result r = h->runScriptFile(std::string(ZORELLE_TEST_DIR) + "/school/" + file);
-    if (!r) return ::testing::AssertionFailure() << r.error;
-    return ::testing::AssertionSuccess();
-  }
-
-  ::testing::AssertionResult run(const std::string& script) {
-    rt::Result r = h->runScript(script);
-    if (!r) return ::testing::AssertionFailure() << r.error;
-    return ::testing::AssertionSuccess();
-  }
-
-  rt::Store& store() { return R.stores().open("level"); }
-  rt::ClipRef clip(const std::string& path) const { return h->clip("root." + path); }
-
-  std::unique_ptr<rt::Harness> h;
-
- private:
-  void makeWrappers() {
-    toolkit::VarClass::adMobEv = std::make_shared<toolkit::AdMobAs>();
-    toolkit::VarClass::analyticsEv = std::make_shared<toolkit::GAnalyticsAs>();
+  // The playground as a hide game left by its exit brings it back: the slide used, the pool
+  // and the table won, the three items for the target in the bar; one tick after the entry.
+  scene::ControllerRef enterPlaygroundWithThreeItems() {
+    toolkit::VarClass::_firstBolS3 = false;
+    toolkit::VarClass::_arrValueOb = {2, 2, 2, 1, 1};
+    toolkit::VarClass::_arrValueElem = {false, false, false, true};
+    toolkit::VarClass::_arrValueAlphaElem = {1, 1, 1, 0};
+    toolkit::VarClass::_arrValueBol = {false};
+    toolkit::VarClass::_nrElem = 3;
+    toolkit::VarClass::_gameInd = 4;
+    auto c = scene::Controller::enter(school::episode(), h->clip("root"), school::kScene3);
+    for (int k = 0; k < 3; ++k) clip("banner_3.el_" + std::to_string(k))->setAlpha(1);
+    EXPECT_TRUE(run("ticks 1"));
+    return c;
   }
 };
 

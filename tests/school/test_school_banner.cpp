@@ -128,16 +128,8 @@ TEST_F(SchoolBanner, ThePlaygroundInEveryViewAndTheShootingBoard) {
   sweepEveryView("the playground", [&] { return s->gateOpen(); });
 
   // The shooting board, reached with the three items for the target in the bar.
-  VarClass::_firstBolS3 = false;
-  VarClass::_arrValueOb = {2, 2, 2, 1, 1};
-  VarClass::_arrValueElem = {false, false, false, true};
-  VarClass::_arrValueAlphaElem = {1, 1, 1, 0};
-  VarClass::_arrValueBol = {false};
-  VarClass::_nrElem = 3;
-  VarClass::_gameInd = 4;
-  scene::Controller::enter(school::episode(), h->clip("root"), school::kScene3);
-  for (int k = 0; k < 3; ++k) clip("banner_3.el_" + std::to_string(k))->setAlpha(1);
-  ASSERT_TRUE(run("ticks 1\ntap root.sc_3.tinta\nticks 2\nwait 500"));
+  enterPlaygroundWithThreeItems();
+  ASSERT_TRUE(run("tap root.sc_3.tinta\nticks 2\nwait 500"));
   ASSERT_TRUE(clip("shootMc"));
   sweep("the shooting board");
 }

@@ -33,17 +33,7 @@ class SchoolShooting : public SchoolRun {
   // The playground as a hide game left by its exit brings it back: the slide used, the pool
   // and the table won, the three items for the target in the bar.
   std::shared_ptr<BabyZorelle_sc3> enterWithThreeItems() {
-    VarClass::_firstBolS3 = false;
-    VarClass::_arrValueOb = {2, 2, 2, 1, 1};
-    VarClass::_arrValueElem = {false, false, false, true};
-    VarClass::_arrValueAlphaElem = {1, 1, 1, 0};
-    VarClass::_arrValueBol = {false};
-    VarClass::_nrElem = 3;
-    VarClass::_gameInd = 4;
-    auto c = scene::Controller::enter(school::episode(), h->clip("root"), school::kScene3);
-    for (int k = 0; k < 3; ++k) clip("banner_3.el_" + std::to_string(k))->setAlpha(1);
-    EXPECT_TRUE(run("ticks 1"));
-    return std::dynamic_pointer_cast<BabyZorelle_sc3>(c);
+    return std::dynamic_pointer_cast<BabyZorelle_sc3>(enterPlaygroundWithThreeItems());
   }
 
   // Into the shooting game by a tap on the target.

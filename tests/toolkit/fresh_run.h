@@ -26,11 +26,12 @@ inline std::string makeTempDir(const std::string& tag) {
 // answer its files on the fake network (down unless a test says otherwise).
 inline constexpr const char* kTestPromoServer = "http://promo.test/";
 
-// The game's runtime options with the store in `dir`.
-inline rt::RuntimeOptions optionsFor(const std::string& dir) {
+// The game's runtime options with the store in `dir` (and the services named, if any).
+inline rt::RuntimeOptions optionsFor(const std::string& dir, const std::string& services = "") {
   rt::RuntimeOptions o = toolkit::gameOptions();
   o.dataDir = dir;
   o.promoServer = kTestPromoServer;
+  if (!services.empty()) o.services = services;
   return o;
 }
 
@@ -39,7 +40,8 @@ inline rt::RuntimeOptions optionsFor(const std::string& dir) {
 // folder is gone.
 class FreshRun : public ::testing::Test {
  protected:
-  explicit FreshRun(const std::string& tag) : dir(makeTempDir(tag)), R(optionsFor(dir)) {
+  explicit FreshRun(const std::string& tag, const std::string& services = "")
+      : dir(makeTempDir(tag)), R(optionsFor(dir, services)) {
     rt::setTraceEcho(false);
     rt::clearTrace();
     toolkit::VarClass::resetForNewRun();

@@ -39,6 +39,19 @@ struct SceneRow {
   std::string comment;
 };
 
+// An episode's values as `Make` builds them, built on first use and kept for the run.
+template <EpisodeValues (*Make)()>
+const EpisodeValues& madeOnce() {
+  static const EpisodeValues v = Make();
+  return v;
+}
+
+// A scene table row's `make`: a fresh controller of type T each time.
+template <class T>
+std::function<ControllerRef()> maker() {
+  return [] { return std::make_shared<T>(); };
+}
+
 // One episode as the machinery sees it: its values and its scene table.
 struct Episode {
   const EpisodeValues& values;
