@@ -254,8 +254,12 @@ TEST_F(GoldEpisode, TheKitchensCatchScriptIsThePlanPlayed) {
 // The whole episode as one plain script, as the window plays it: from the hub's map through the
 // three scenes, the catch game by the arrow keys, back to the hub's map with every padlock open.
 TEST_F(GoldEpisode, TheWholeEpisodeAsOneScript) {
+  // The end's "finGame" bubbles up to the stage.
+  int finGame = 0;
+  R.stage().addListener("finGame", rt::ListenerKey(this, "test"), [&](rt::Event&) { ++finGame; });
   rt::Result r = h.runScriptFile(std::string(ZORELLE_TEST_DIR) + "/goldmine/scripts/episode.txt");
   ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(finGame, 1);
   EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 1720);
   for (const char* k : {"l1_1", "l2_1", "l3_1"}) EXPECT_EQ(store().getInt(k).value_or(-1), 2) << k;
   EXPECT_EQ(views(), (std::vector<std::string>{"home screen", "home screen gold", "level 1 gold",
