@@ -329,6 +329,9 @@ class Window {
   PointerFeed feed_;
   bool quit_ = false;
   bool left_ = false, right_ = false;
+  // The keys changed since the input last heard of them: only then does the keyboard override
+  // the arrow keys a script holds.
+  bool arrowsChanged_ = false;
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
@@ -543,6 +546,7 @@ void Window::handle(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           left_ = right_ = false;
+          arrowsChanged_ = true;
           setActive(false);
           showAgain();
           break;
@@ -581,8 +585,8 @@ void Window::handle(const SDL_Event& e) {
     case SDL_KEYUP: {
       const bool down = e.type == SDL_KEYDOWN;
       const SDL_Keysym& k = e.key.keysym;
-      if (k.scancode == SDL_SCANCODE_LEFT) left_ = down;
-      if (k.scancode == SDL_SCANCODE_RIGHT) right_ = down;
+      if (k.scancode == SDL_SCANCODE_LEFT) left_ = down, arrowsChanged_ = true;
+      if (k.scancode == SDL_SCANCODE_RIGHT) right_ = down, arrowsChanged_ = true;
       if (!down || e.key.repeat) break;
       if (k.sym == SDLK_F11 ||
           ((k.sym == SDLK_RETURN || k.sym == SDLK_KP_ENTER) && (k.mod & KMOD_ALT))) {
@@ -725,7 +729,10 @@ void Window::readEvents() {
   while (SDL_PollEvent(&e)) handle(e);
   feed_.flush();
   if (quit_) return;
-  R_.input().setArrowKeys(left_, right_, true);  // gently, as a tilted device
+  if (arrowsChanged_) {
+    R_.input().setArrowKeys(left_, right_, true);  // gently, as a tilted device
+    arrowsChanged_ = false;
+  }
   if (accel_) {
     float v[3] = {0, 0, 0};
     if (SDL_SensorGetData(accel_, v, 3) == 0) R_.input().setSensorReading(tiltFromAccel(v[0]));

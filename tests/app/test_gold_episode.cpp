@@ -5,7 +5,10 @@
 // catch game, after which nothing of the episode runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -24,6 +27,8 @@
 #include "tests/goldmine/catch_driver.h"
 #include "tests/goldmine/gold_fixture.h"
 #include "tests/support/game_run.h"
+#include "tests/minigames/checked_in.h"
+#include "tests/toolkit/fresh_run.h"
 
 namespace {
 
@@ -97,7 +102,7 @@ TEST_F(GoldEpisode, TheWholeEpisodeFromTheHubsMap) {
                   ".scena_1 3\nexpect frame " + kEpisode + ".scena_2 3\n"));
   ASSERT_TRUE(play("kitchen_from_map.txt"));
   ASSERT_TRUE(play("kitchen_batches.txt"));
-  ASSERT_TRUE(playCatch());
+  ASSERT_TRUE(play("kitchen_catch.txt"));
   ASSERT_TRUE(play("kitchen_after_catch.txt"));
   bool finGame = false;
   episode()->addListener("finGame", rt::ListenerKey(this, "test"), [&](rt::Event&) { finGame = true; });
@@ -108,6 +113,118 @@ TEST_F(GoldEpisode, TheWholeEpisodeFromTheHubsMap) {
   for (const char* k : {"f1_1", "f2_1", "f3_1"}) EXPECT_EQ(store().getBool(k).value_or(true), false) << k;
   EXPECT_EQ(store().getInt("l4_1").value_or(-1), 0);
   EXPECT_EQ(store().getBool("f4_1").value_or(false), true);
+  EXPECT_EQ(views(), (std::vector<std::string>{"home screen", "home screen gold", "level 1 gold",
+                                                "home screen gold", "level 2 gold", "home screen gold",
+                                                "level 3 gold"}));
+}
+
+// The x the kitchen's cart should make for, in the board's coordinates, or nothing to stay: under
+// the lowest treasure (frames 1 to 4), out of reach of anything else about to land, and never
+// through something else low enough to be caught on the way.
+std::optional<double> cartAim(const rt::ClipRef& board, const rt::ClipRef& cart) {
+  const double kReach = 96;  // half the cart's width, half a falling thing, half a held key's step
+  rt::ClipRef best;
+  std::vector<double> soon, now;
+  for (int k = 0; k < 10; ++k) {
+    auto o = board->findAs<rt::Clip>("pica_" + std::to_string(k));
+    if (!o || !o->visible() || o->alpha() <= 0) continue;
+    if (o->currentFrame() < 5) {
+      if (!best || o->y() > best->y()) best = o;
+      continue;
+    }
+    if (o->y() > 300) soon.push_back(o->x());
+    if (o->y() > 318) now.push_back(o->x());
+  }
+  const double at = cart->x();
+  auto clear = [&](double x) {
+    for (double b : soon)
+      if (std::abs(x - b) < kReach) return false;
+    return true;
+  };
+  auto open = [&](double to) {
+    for (double b : now)
+      if (b > std::min(at, to) - kReach && b < std::max(at, to) + kReach) return false;
+    return true;
+  };
+  if (!clear(at)) {
+    std::optional<double> nearest;
+    for (double b : soon)
+      for (double x : {b - kReach - 20, b + kReach + 20})
+        if (clear(x) && open(x) && (!nearest || std::abs(x - at) < std::abs(*nearest - at))) nearest = x;
+    return nearest;
+  }
+  if (!best || !open(best->x())) return std::nullopt;
+  for (double b : soon)
+    if (b > std::min(at, best->x()) - kReach && b < std::max(at, best->x()) + kReach) return std::nullopt;
+  return best->x();
+}
+
+// The kitchen's catch game in tests/goldmine/scripts/kitchen_catch.txt is a plan played: the
+// arrow keys a player holds, tick by tick, after the episode's scripts up to the catch (seeded
+// right before the kitchen, so the treasures fall the same on every machine). The test plays
+// the plan again and compares; after a change of the kitchen or its board remake the file with
+//   ZORELLE_REMAKE_SCRIPTS=1 build/tests/tests_app --gtest_filter='GoldEpisode.TheKitchensCatch*'
+TEST_F(GoldEpisode, TheKitchensCatchScriptIsThePlanPlayed) {
+  ASSERT_TRUE(play("scene1.txt", false));
+  ASSERT_TRUE(play("scene2.txt"));
+  ASSERT_TRUE(play("kitchen_from_map.txt"));
+  ASSERT_TRUE(play("kitchen_batches.txt"));
+  std::ostringstream s;
+  s << "# Gold scene 3's catch game, won with the arrow keys: the cart steered under the lowest\n"
+       "# treasure and away from everything else, the keys held tick by tick. Written by\n"
+       "# GoldEpisode.TheKitchensCatchScriptIsThePlanPlayed (tests/app/test_gold_episode.cpp) for\n"
+       "# the treasures that fall after \"seed 5\" in kitchen_from_map.txt and kitchen_batches.txt.\n"
+       "expect frame root 12\n";
+  auto board = h.clip(kEpisode + ".gameMc");
+  ASSERT_TRUE(board);
+  auto cart = board->findAs<rt::Clip>("vagon");
+  ASSERT_TRUE(cart);
+  std::string held = "none";
+  int heldFor = 0;
+  auto flush = [&] {
+    if (heldFor) s << "ticks " << heldFor << "\n";
+    heldFor = 0;
+  };
+  for (int t = 0; t < 60 * 90 && episode()->currentFrame() == 12; ++t) {
+    std::string keys = "none";
+    if (auto x = cartAim(board, cart)) {
+      const double step = 21;  // a held key moves the cart about this far a tick
+      if (*x < cart->x() - step / 2) keys = "left";
+      else if (*x > cart->x() + step / 2) keys = "right";
+    }
+    if (keys != held) {
+      flush();
+      s << "arrows " << keys << "\n";
+      held = keys;
+      h.arrowKeys(keys == "left", keys == "right");
+    }
+    h.ticks(1);
+    ++heldFor;
+  }
+  flush();
+  ASSERT_EQ(episode()->currentFrame(), 11) << "the catch game was not won";
+  s << "arrows none\n"
+       "expect frame root 11\n";
+  h.arrowKeys(false, false);
+  test_support::compareWithCheckedIn(std::string(ZORELLE_TEST_DIR) + "/goldmine/scripts/kitchen_catch.txt",
+                                     s.str());
+  // The rest of the kitchen goes on from there.
+  ASSERT_TRUE(play("kitchen_after_catch.txt"));
+  ASSERT_TRUE(run("press " + kEpisode + ".btn_next\nuntil frame root.hub.main 3 2000\n"));
+  EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 1720);
+}
+
+// The whole episode as one plain script, as the window plays it: from the hub's map through the
+// three scenes, the catch game by the arrow keys, back to the hub's map with every padlock open.
+TEST_F(GoldEpisode, TheWholeEpisodeAsOneScript) {
+  // The end's "finGame" bubbles up to the stage.
+  int finGame = 0;
+  R.stage().addListener("finGame", rt::ListenerKey(this, "test"), [&](rt::Event&) { ++finGame; });
+  rt::Result r = h.runScriptFile(std::string(ZORELLE_TEST_DIR) + "/goldmine/scripts/episode.txt");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(finGame, 1);
+  EXPECT_EQ(store().getNumber("punctaj").value_or(-1), 1720);
+  for (const char* k : {"l1_1", "l2_1", "l3_1"}) EXPECT_EQ(store().getInt(k).value_or(-1), 2) << k;
   EXPECT_EQ(views(), (std::vector<std::string>{"home screen", "home screen gold", "level 1 gold",
                                                 "home screen gold", "level 2 gold", "home screen gold",
                                                 "level 3 gold"}));

@@ -2,7 +2,7 @@
 // mine and the school by their best paths (690 + 1720 + 390), the final score screen with this
 // play-through's 2800 and the best of the last ten, and Replay back to the title. The steps are
 // the episodes' own play-through scripts, included by tests/app/scripts/whole_game_*.txt; the
-// troll's catch game in between is played by tilting, as the gold mine's own test plays it.
+// troll's catch game in between is won by the arrow keys of the gold mine's kitchen_catch.txt.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +15,6 @@
 #include "runtime/runtime.h"
 #include "runtime/store.h"
 #include "runtime/trace.h"
-#include "tests/goldmine/catch_driver.h"
 #include "tests/support/fake_network.h"
 #include "tests/support/game_run.h"
 
@@ -35,9 +34,7 @@ class WholeGame : public test_support::GameRun {
 };
 
 TEST_F(WholeGame, FromTheTitleThroughTheThreeEpisodesToTheFinalScoreAndBack) {
-  ASSERT_TRUE(play("whole_game_to_the_catch.txt"));
-  ASSERT_TRUE(gold_test::playCatch(R, [this] { return h.clip(kEpisode); }, 90000, true));
-  ASSERT_TRUE(play("whole_game_from_the_catch.txt"));
+  ASSERT_TRUE(play("whole_game.txt"));
 
   // Every episode's scenes are done, and the store's episode keys are as the hub wrote them.
   auto& store = R.stores().open("level");
