@@ -157,7 +157,7 @@ void BabyZorelle_sc1::armGate(scene::Gate& g) {
     auto i = item(k);
     if (!i || !i->visible() || i->alpha() <= 0) continue;
     if (k == 1) i->gotoAndStop(1);
-    g.click(i, weak([this, k](rt::Event&) { clicElem(k); }));
+    g.click(i, life().bind([this, k](rt::Event&) { clicElem(k); }));
   }
   auto frameOf = [this](const char* n) {
     auto c = roomClip(n);
@@ -266,7 +266,7 @@ void BabyZorelle_sc1::repairLadder() {
     });
   }
   if (auto ladder = roomClip("scara"))
-    ladder->addListener("gataCiocan", rt::ListenerKey(this, "hammer"), weak([this](rt::Event&) { hammerStrike(); }));
+    life().listen(ladder, "gataCiocan", [this](rt::Event&) { hammerStrike(); }, "hammer");
 }
 
 // Each strike of the hammer moves the ladder one frame on; the fourth finishes it.
@@ -384,14 +384,14 @@ void BabyZorelle_sc1::armCatch() {
   auto board = rootChild("gameMc");
   if (!board) return;
   btE = std::make_unique<toolkit::ButtonClass>(board->child<rt::Clip>("bt_exit"),
-                                               weak([this](rt::Event&) { closeCatch(); }), false, false);
+                                               life().bind([this](rt::Event&) { closeCatch(); }), false, false);
   toFrame(rootChild("gameMc.cos.dorbo"), 2);
   std::vector<rt::ClipRef> pieces, marks;
   for (int k = 0; k < 10; ++k) pieces.push_back(board->child<rt::Clip>("pica_" + std::to_string(k)));
   for (int k = 0; k < 5; ++k) marks.push_back(board->child<rt::Clip>("v_" + std::to_string(k)));
   catch_ = std::make_shared<minigames::catchGameSchool>(pieces, marks, root(), effectSound("beep_click"),
-                                                        effectSound("soundG"), weak([this] { catchWon(); }),
-                                                        weak([this](rt::Event&) { catchLost(); }));
+                                                        effectSound("soundG"), life().bind([this] { catchWon(); }),
+                                                        life().bind([this](rt::Event&) { catchLost(); }));
 }
 
 void BabyZorelle_sc1::catchWon() {
@@ -421,7 +421,7 @@ void BabyZorelle_sc1::startHanoi() {
   show(rootChild("banner_1"), false);
   leaveForBoard(kHanoiFrame);
   hanoi_ = std::make_shared<minigames::matchGameAs>(
-      root(), weak([this] { effect("magic", [this] { rebuild(0); }); }), weak([this] {
+      root(), life().bind([this] { effect("magic", [this] { rebuild(0); }); }), life().bind([this] {
         rebuild(2);
         if (auto r = room()) r->setX(-400);
         setArrows(true, false);

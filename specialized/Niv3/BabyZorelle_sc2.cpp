@@ -126,7 +126,7 @@ void BabyZorelle_sc2::armGate(scene::Gate& g) {
   armArrows(g);
   armDecoys(g);
   if (auto mop = roomClip("el_0"); mop && mop->visible() && mop->alpha() > 0)
-    g.click(mop, weak([this](rt::Event&) { clicMop(); }));
+    g.click(mop, life().bind([this](rt::Event&) { clicMop(); }));
   if (auto door = roomClip("usaF"); door && door->currentFrame() == 1)
     armObject(g, door, [this](rt::Event& e) {
       // While the padlock is zoomed a click from inside it is its wheels' own.
@@ -141,12 +141,12 @@ void BabyZorelle_sc2::armGate(scene::Gate& g) {
   for (const char* n : kToggles) object(g, n, [this, name = std::string(n)] { toggle(name); });
   if (zoomed_)
     for (int k = 0; k < 3; ++k)
-      g.click(roomClip("usaF.cifru.c_" + std::to_string(k)), weak([this, k](rt::Event& e) {
+      g.click(roomClip("usaF.cifru.c_" + std::to_string(k)), life().bind([this, k](rt::Event& e) {
                 e.stopPropagation();
                 clicWheel(k);
               }));
   if (auto stain = roomClip("pata2"); stain && stain->currentFrame() == 1)
-    g.press(stain, weak([this](rt::Event&) { clicStain(); }));
+    g.press(stain, life().bind([this](rt::Event&) { clicStain(); }));
 }
 
 void BabyZorelle_sc2::downLoc(rt::Event& e) {
@@ -189,10 +189,9 @@ void BabyZorelle_sc2::watchPresses(bool on) {
   if (!r) return;
   watching_ = on;
   if (on)
-    r->addListener(rt::ev::kPointerDown, rt::ListenerKey(this, "padlockWatch"),
-                   weak([this](rt::Event& e) { pressOnRoot(e); }));
+    life().listen(r, rt::ev::kPointerDown, [this](rt::Event& e) { pressOnRoot(e); }, "padlockWatch");
   else
-    r->removeListener(rt::ev::kPointerDown, rt::ListenerKey(this, "padlockWatch"));
+    life().unlisten(r, rt::ev::kPointerDown, "padlockWatch");
 }
 
 // A press anywhere but on the padlock or inside it closes the zoom.
@@ -318,7 +317,7 @@ void BabyZorelle_sc2::startPawnRing() {
   auto film = rootChild("filmMc");
   auto made = [this] {
     show(rootChild("filmMc"), false);
-    pawns_ = std::make_shared<minigames::pawnGameAs>(root(), weak([this] {
+    pawns_ = std::make_shared<minigames::pawnGameAs>(root(), life().bind([this] {
       effect("magic", [this] {
         auto picture = VarClass::_arrMC.size() >= kRoomPicture ? VarClass::_arrMC[kRoomPicture - 1] : nullptr;
         rebuildRoom(std::make_shared<BabyZorelle_sc2>(), 1, picture, "p12.mc", kRoomFrame);

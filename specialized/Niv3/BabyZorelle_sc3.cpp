@@ -26,8 +26,6 @@ void toFrame(const rt::ClipRef& c, int frame) {
 
 BabyZorelle_sc3::BabyZorelle_sc3() : Scene(school::episode(), 3) {}
 
-BabyZorelle_sc3::~BabyZorelle_sc3() { rt::R().offEnterFrame(rt::ListenerKey(this, "crosshair")); }
-
 double BabyZorelle_sc3::spinSeconds(int difficulty) {
   // One turn in 4 s when easy, 3.5 s in between (the episode's own), 3 s when hard.
   switch (difficulty) {
@@ -99,7 +97,7 @@ void BabyZorelle_sc3::armGate(scene::Gate& g) {
   for (size_t k = 0; k < _arrElem.size(); ++k) {
     auto& item = _arrElem[k];
     if (item && item->visible() && item->alpha() > 0)
-      g.click(item, weak([this, k](rt::Event&) { clicElem(static_cast<int>(k)); }));
+      g.click(item, life().bind([this, k](rt::Event&) { clicElem(static_cast<int>(k)); }));
   }
   if (auto t = roomClip("tobogan"); t && t->currentFrame() == 1)
     armObject(g, t, [this](rt::Event&) { clicTobogan(); });
@@ -212,7 +210,7 @@ void BabyZorelle_sc3::startShapes(bool firstTime) {
   if (firstTime) say("j9_2", mouth);
   _gameA = 1;
   shapes_ = std::make_shared<minigames::shapeGameAs>(root(), effectSound("beep_click"), effectSound("soundG"),
-                                                     weak([this] { shapesLost(); }), weak([this] { shapesWon(); }));
+                                                     life().bind([this] { shapesLost(); }), life().bind([this] { shapesWon(); }));
 }
 
 void BabyZorelle_sc3::shapesWon() {
@@ -228,8 +226,8 @@ void BabyZorelle_sc3::startHide() {
   leaveForBoard(kHideFrame);
   toFrame(rootChild("hideMc.mcZorelle.gura"), 1);
   hide_ = std::make_shared<minigames::hideGame>(root(), effectSound("beep_click"), effectSound("soundG"),
-                                               weak([this] { hideWon(); }));
-  btE = std::make_unique<toolkit::ButtonClass>(rootChild("hideMc.bt_exit"), weak([this](rt::Event&) { inchideJoc(); }),
+                                               life().bind([this] { hideWon(); }));
+  btE = std::make_unique<toolkit::ButtonClass>(rootChild("hideMc.bt_exit"), life().bind([this](rt::Event&) { inchideJoc(); }),
                                                false, false);
 }
 
@@ -287,13 +285,13 @@ void BabyZorelle_sc3::enableShootGame() {
   auto b = board();
   if (!b) return;
   armed_ = true;
-  b->addListener(rt::ev::kClick, rt::ListenerKey(this, "shoot"), weak([this](rt::Event&) { startSageata(); }));
+  life().listen(b, rt::ev::kClick, [this](rt::Event&) { startSageata(); }, "shoot");
   followCrosshair();
 }
 
 void BabyZorelle_sc3::disableShootGame() {
   armed_ = false;
-  if (auto b = board()) b->removeListener(rt::ev::kClick, rt::ListenerKey(this, "shoot"));
+  if (auto b = board()) life().unlisten(b, rt::ev::kClick, "shoot");
 }
 
 bool BabyZorelle_sc3::boardArmed() const {
@@ -318,15 +316,15 @@ void BabyZorelle_sc3::followCrosshair() {
     t->setY(p.y);
   };
   place();
-  if (target) rt::R().onEnterFrame(rt::ListenerKey(this, "crosshair"), weak(place));
+  if (target) life().everyFrame("crosshair", place);
 }
 
 void BabyZorelle_sc3::stopCrosshair() {
   crosshair_.reset();
-  rt::R().offEnterFrame(rt::ListenerKey(this, "crosshair"));
+  life().stopFrame("crosshair");
 }
 
-bool BabyZorelle_sc3::crosshairFollows() const { return rt::R().hasEnterFrame(rt::ListenerKey(this, "crosshair")); }
+bool BabyZorelle_sc3::crosshairFollows() const { return rt::R().hasEnterFrame(life().key("crosshair")); }
 
 void BabyZorelle_sc3::startSageata() {
   if (!armed_) return;

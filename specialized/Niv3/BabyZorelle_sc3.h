@@ -27,7 +27,6 @@ namespace school {
 class BabyZorelle_sc3 : public scene::Scene {
  public:
   BabyZorelle_sc3();
-  ~BabyZorelle_sc3() override;
 
   // The seconds of one turn of the target at a difficulty (0 easy .. 2 hard).
   static double spinSeconds(int difficulty);

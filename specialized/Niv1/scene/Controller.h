@@ -115,16 +115,6 @@ class Controller : public toolkit::AttachedClip {
   // is cancelled then.
   toolkit::Lifetime& life() { return life_; }
   const toolkit::Lifetime& life() const { return life_; }
-  // `f` bound to this controller through a weak reference: it does nothing once the
-  // controller is gone (unlike `life().bind`, it still runs after a hand-on, so a per-frame
-  // handler can take itself off). Works for handlers with and without an event.
-  template <class F>
-  auto weak(F f) {
-    std::weak_ptr<rt::DisplayObject> w = weak_from_this();
-    return [w, f = std::move(f)](auto&&... args) {
-      if (auto keep = w.lock()) f(std::forward<decltype(args)>(args)...);
-    };
-  }
 
   // Listens once for `type` on `node` (raised there or bubbling up to it): the listener goes
   // before `then` runs. Waiting again for the same node, type and tag replaces the wait.
