@@ -27,6 +27,7 @@
 #include "tests/goldmine/catch_driver.h"
 #include "tests/goldmine/gold_fixture.h"
 #include "tests/support/game_run.h"
+#include "tests/minigames/catch_aim.h"
 #include "tests/minigames/checked_in.h"
 #include "tests/toolkit/fresh_run.h"
 
@@ -122,41 +123,7 @@ TEST_F(GoldEpisode, TheWholeEpisodeFromTheHubsMap) {
 // the lowest treasure (frames 1 to 4), out of reach of anything else about to land, and never
 // through something else low enough to be caught on the way.
 std::optional<double> cartAim(const rt::ClipRef& board, const rt::ClipRef& cart) {
-  const double kReach = 96;  // half the cart's width, half a falling thing, half a held key's step
-  rt::ClipRef best;
-  std::vector<double> soon, now;
-  for (int k = 0; k < 10; ++k) {
-    auto o = board->findAs<rt::Clip>("pica_" + std::to_string(k));
-    if (!o || !o->visible() || o->alpha() <= 0) continue;
-    if (o->currentFrame() < 5) {
-      if (!best || o->y() > best->y()) best = o;
-      continue;
-    }
-    if (o->y() > 300) soon.push_back(o->x());
-    if (o->y() > 318) now.push_back(o->x());
-  }
-  const double at = cart->x();
-  auto clear = [&](double x) {
-    for (double b : soon)
-      if (std::abs(x - b) < kReach) return false;
-    return true;
-  };
-  auto open = [&](double to) {
-    for (double b : now)
-      if (b > std::min(at, to) - kReach && b < std::max(at, to) + kReach) return false;
-    return true;
-  };
-  if (!clear(at)) {
-    std::optional<double> nearest;
-    for (double b : soon)
-      for (double x : {b - kReach - 20, b + kReach + 20})
-        if (clear(x) && open(x) && (!nearest || std::abs(x - at) < std::abs(*nearest - at))) nearest = x;
-    return nearest;
-  }
-  if (!best || !open(best->x())) return std::nullopt;
-  for (double b : soon)
-    if (b > std::min(at, best->x()) - kReach && b < std::max(at, best->x()) + kReach) return std::nullopt;
-  return best->x();
+  return test_support::catchAim(board, cart, /*school=*/false, /*skipHidden=*/true);
 }
 
 // The kitchen's catch game in tests/goldmine/scripts/kitchen_catch.txt is a plan played: the

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/minigames/board_fixture.h"
+#include "tests/minigames/catch_aim.h"
 #include "tests/minigames/checked_in.h"
 
 using namespace minigames_test;
@@ -29,52 +30,8 @@ class CatchPlan : public test_support::FreshRun {
  protected:
   CatchPlan() : FreshRun("plan") {}
 
-  // The x the carrier should make for, in the board's coordinates, or nothing to stay. An
-  // unwanted object about to land keeps the carrier out of its reach; on the way to a place the
-  // carrier never passes under an unwanted object low enough to be caught.
   static std::optional<double> aim(const rt::ClipRef& board, const rt::ClipRef& carrier, bool school) {
-    const int wanted = carrier->currentFrame();
-    auto good = [&](int kind) { return school ? kind == wanted : kind < 5; };
-    // Half the hit strip and half an object, and the half step a held key may overshoot:
-    // nearer than this, an object is caught (the basket's strip spans its opening, the cart's
-    // its whole width).
-    const double kReach = school ? 80 : 96;
-    rt::ClipRef best;
-    std::vector<double> soon, now;  // unwanted ones about to land, and low enough to catch
-    for (int k = 0; k < 10; ++k) {
-      auto o = board->child<rt::Clip>("pica_" + std::to_string(k));
-      if (!o || o->alpha() <= 0) continue;
-      if (good(o->currentFrame())) {
-        if (!best || o->y() > best->y()) best = o;
-        continue;
-      }
-      if (o->y() > 300) soon.push_back(o->x());
-      if (o->y() > 318) now.push_back(o->x());
-    }
-    const double at = carrier->x();
-    auto clear = [&](double x) {
-      for (double b : soon)
-        if (std::abs(x - b) < kReach) return false;
-      return true;
-    };
-    auto open = [&](double to) {
-      for (double b : now)
-        if (b > std::min(at, to) - kReach && b < std::max(at, to) + kReach) return false;
-      return true;
-    };
-    if (!clear(at)) {
-      std::optional<double> nearest;
-      for (double b : soon)
-        for (double x : {b - kReach - 20, b + kReach + 20})  // a held key moves up to 30 px
-          if (clear(x) && open(x) && (!nearest || std::abs(x - at) < std::abs(*nearest - at)))
-            nearest = x;
-      return nearest;
-    }
-    if (!best || !open(best->x())) return std::nullopt;
-    for (double b : soon)
-      if (b > std::min(at, best->x()) - kReach && b < std::max(at, best->x()) + kReach)
-        return std::nullopt;
-    return best->x();
+    return test_support::catchAim(board, carrier, school);
   }
 
   void compare(const Plan& p) {
