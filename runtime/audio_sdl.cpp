@@ -306,6 +306,26 @@ void SdlAudioBackend::prepare(const std::shared_ptr<const SoundAsset>& asset) {
   ask(asset);
 }
 
+void SdlAudioBackend::releasePrepared(const std::shared_ptr<const SoundAsset>& asset) {
+  if (!asset || !asset->fromHeader) return;
+  for (auto& [id, v] : voices_)
+    if (v.asset == asset.get() && Mix_Playing(v.mixerChannel)) return;
+  for (auto& w : waiting_)
+    if (w.asset == asset) return;
+  {
+    std::lock_guard<std::mutex> lock(workMutex_);
+    for (auto it = jobs_.begin(); it != jobs_.end(); ++it)
+      if (*it == asset) {
+        jobs_.erase(it);
+        asked_.erase(asset.get());
+        break;
+      }
+  }
+  doneCv_.notify_all();
+  auto it = converted_.find(asset.get());
+  if (it != converted_.end() && it->second.fromFile) dropAsset(asset.get());
+}
+
 void SdlAudioBackend::dropIdle() {
   const double now = now_();
   std::vector<const SoundAsset*> idle;

@@ -85,6 +85,9 @@ class SdlAudioBackend : public AudioBackend {
   void setVolume(uint64_t id, double volume, double pan) override;
   void setMix(double volume, double pan) override;
   void prepare(const std::shared_ptr<const SoundAsset>& asset) override;
+  // Drops the converted copy of a sound decoded from its file (and a conversion not begun
+  // yet), unless a voice still plays it.
+  void releasePrepared(const std::shared_ptr<const SoundAsset>& asset) override;
   static constexpr double kIdleKeepMs = 20000;
   // Takes in the sounds the worker has converted and starts the voices that waited for them.
   void update() override;

@@ -492,6 +492,7 @@ void Renderer::prepareScale(DisplayObject& node, double sx, double sy) {
 
 size_t Renderer::pictureCacheBytes() { return ArtCache::get().bytes(); }
 size_t Renderer::picturesBeingDrawn() { return ArtCache::get().pending(); }
+size_t Renderer::artDocumentsKept() { return ArtCache::get().docCount(); }
 
 void Renderer::dropUnusedPictures() {
   for (Renderer* r : liveRenderers()) r->impl_->sweep();
@@ -597,6 +598,7 @@ void Renderer::render(Stage& stage, Surface& frame) {
   cairo_surface_set_user_data(fs, &gFrameKey, reinterpret_cast<void*>(I.token), nullptr);
   I.lastFrame = fs;
   I.lastFrameVersion = frame.version();
+  if (I.renders % 16 == 4 || ArtCache::get().bytes() > ArtCache::kBudget) I.releaseOffStage(stage);
   ArtCache::get().trim();
 }
 

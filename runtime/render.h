@@ -71,8 +71,11 @@ class Renderer {
   // The picture cache all renderers share: its size in bytes (over 24 MB the least recently
   // drawn rasters go, and enlarged ones go soon after a zoom ends), the rasters still being drawn ahead, and, when a module has gone, the release of every raster
   // and document no drawn node uses any more.
+  // Rasters that drawn nodes hold count in the size; parsed SVG documents not drawn for a
+  // while (and no longer held through a raster) are let go of and read again when needed.
   static size_t pictureCacheBytes();
   static size_t picturesBeingDrawn();
+  static size_t artDocumentsKept();
   static void dropUnusedPictures();
 
   // Counters since the renderer was made (for benchmarks and tests).

@@ -365,4 +365,15 @@ void Renderer::Impl::sweep() {
   }
 }
 
+void Renderer::Impl::releaseOffStage(const Stage& stage) {
+  for (auto* map : {&recs, &maskRecs})
+    for (auto& [node, r] : *map) {
+      if (!r.raster) continue;
+      auto n = r.ref.lock();
+      if (n && n->stage() == &stage) continue;
+      r.raster.reset();
+      r.rasterK = 0;
+    }
+}
+
 }  // namespace rt

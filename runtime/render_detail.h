@@ -172,6 +172,7 @@ class ArtCache {
     bool failed = false;
     bool viewBox = false;
     double w = 0, h = 0;  // intrinsic size when the document has no viewBox
+    mutable uint64_t lastUse = 0;
   };
 
   // Rasters are drawn this many rows at a time, up to this many pixels a band.
@@ -180,12 +181,16 @@ class ArtCache {
   // An enlarged raster (a zoom's, scale above 1) that no drawn node holds is dropped once it
   // has not been drawn for this many frames: when the zoom has ended, not at the next zoom.
   static constexpr uint64_t kEnlargedKeptFrames = 90;
+  // A parsed SVG document that has not been asked for in this many frames, and that no
+  // drawn node holds a raster of, is let go of; it is read again when its art is drawn again.
+  static constexpr uint64_t kDocKeptFrames = 300;
 
   static ArtCache& get();
   ~ArtCache() { clear(); }
 
   const Doc& doc(const std::string& file);
   bool hasDoc(const std::string& file) const { return docs_.count(file) > 0; }
+  size_t docCount() const { return docs_.size(); }
   // The raster of an SVG at bucket k (a smaller bucket when that would be too large).
   RasterRef svg(const std::string& file, const Doc& d, const Rect& box, int k, bool aa);
   // The raster of `spec`, drawn now if it is not there yet.
@@ -205,7 +210,9 @@ class ArtCache {
   void tick() { ++clock_; }
   void touch(Raster& r) const { r.lastUse = clock_; }
   // Drops enlarged rasters no longer drawn, then the least recently used rasters while over
-  // budget (rasters in use stay alive); the memory freed goes back to the system.
+  // budget, and documents not drawn for a while; the memory freed goes back to the system.
+  // Rasters that drawn nodes hold stay and count in the budget (dropping them would free
+  // nothing); the renderer lets go of those of nodes off the stage.
   void trim();
   // Drops every raster no drawn node holds and every document without a raster, and
   // forgets what was asked for ahead (a module has gone).
@@ -416,6 +423,9 @@ struct Renderer::Impl {
   void normaliseDamage(int fw, int fh, bool full);
   // Forgets the records of nodes that are gone.
   void sweep();
+  // Nodes kept alive off the stage let go of their rasters, which the picture cache may then
+  // drop under its budget; drawn again, they find them in the cache or have them drawn anew.
+  void releaseOffStage(const Stage& stage);
 };
 
 }  // namespace rt

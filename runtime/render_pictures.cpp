@@ -76,8 +76,12 @@ ArtCache& ArtCache::get() {
 
 const ArtCache::Doc& ArtCache::doc(const std::string& file) {
   auto it = docs_.find(file);
-  if (it != docs_.end()) return it->second;
+  if (it != docs_.end()) {
+    it->second.lastUse = clock_;
+    return it->second;
+  }
   Doc& d = docs_[file];
+  d.lastUse = clock_;
   load(file, d);
   return d;
 }
@@ -281,11 +285,39 @@ void ArtCache::trim() {
     for (auto& [use, key] : order) {
       if (bytes_ <= kBudget / 2 || use == clock_) break;
       auto it = rasters_.find(key);
+      if (it->second.use_count() > 1) continue;  // a drawn node holds it
       bytes_ -= it->second->bytes;
       rasters_.erase(it);
     }
   }
-  if (bytes_ < before) giveBackMemory();
+  bool docsGone = false;
+  if (clock_ % 16 == 8) {
+    // Files whose documents are still needed: a drawn node holds a raster of them, or one is
+    // being drawn ahead.
+    std::unordered_map<std::string, bool> held;
+    for (auto& [k, r] : rasters_)
+      if (r.use_count() > 1) held[r->file] = true;
+    for (auto& [art, list] : byArt_)
+      for (auto& w : list)
+        if (auto r = w.lock(); r && !rasters_.count(r->key)) held[r->file] = true;
+    for (const Job& j : jobs_) held[j.spec.file] = true;
+    for (auto it = docs_.begin(); it != docs_.end();) {
+      const Doc& d = it->second;
+      if (d.svg && d.lastUse + kDocKeptFrames < clock_ && !held.count(it->first)) {
+        g_object_unref(d.svg);
+        it = docs_.erase(it);
+        docsGone = true;
+      } else {
+        ++it;
+      }
+    }
+    for (auto it = byArt_.begin(); it != byArt_.end();) {
+      auto& list = it->second;
+      list.erase(std::remove_if(list.begin(), list.end(), [](auto& w) { return w.expired(); }), list.end());
+      it = list.empty() ? byArt_.erase(it) : std::next(it);
+    }
+  }
+  if (bytes_ < before || docsGone) giveBackMemory();
 }
 
 void ArtCache::dropUnused() {

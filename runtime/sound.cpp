@@ -158,6 +158,11 @@ void Sound::prepare() {
   if (system && asset_) system->backend().prepare(asset_);
 }
 
+void Sound::release() {
+  auto system = system_.lock();
+  if (system && asset_) system->backend().releasePrepared(asset_);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Channel
 

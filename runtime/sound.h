@@ -92,6 +92,9 @@ class AudioBackend {
   // The sound will be played soon: an implementation may get its samples ready ahead, off
   // the game thread.
   virtual void prepare(const std::shared_ptr<const SoundAsset>&) {}
+  // The sound's time is over (its scene has ended): an implementation may let go of what it
+  // made ready for it, unless a channel still plays it. A later play makes it ready again.
+  virtual void releasePrepared(const std::shared_ptr<const SoundAsset>&) {}
   // Called once a tick (after the sound ends are fired): work finished elsewhere is taken in.
   virtual void update() {}
 };
@@ -130,6 +133,9 @@ class Sound : public std::enable_shared_from_this<Sound> {
   // The sound will be played soon (a scene's lines as the scene starts): where it is heard,
   // its samples are made ready ahead, off the game thread. Changes nothing the game sees.
   void prepare();
+  // Its time is over (the scene that plays it has ended): where it is heard, the samples made
+  // ready for it are let go of unless a channel still plays it. Changes nothing the game sees.
+  void release();
 
  private:
   std::shared_ptr<SoundAsset> asset_;

@@ -46,6 +46,9 @@ scene::EpisodeValues make() {
     // Only scene 1's pointer bubble waits for a ready video.
     s.pointerWaitsForVideo = i == 0;
   }
+  e.scenes[0].voiceLines = {"j1", "j2", "j3", "j4", "j5", "j6", "c1", "c2", "c3", "c4", "c5", "c6"};
+  e.scenes[1].voiceLines = {"j7", "j8", "j12", "k8"};
+  e.scenes[2].voiceLines = {"j9", "j10", "j11", "k12", "c1"};
   e.scenes[0].roomFrame = 5;
   e.scenes[0].views = {"st", "dr", 0, -450, -900, 450};
   e.scenes[0].leave.removeFromRoot = {"sc_1"};

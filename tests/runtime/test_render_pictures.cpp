@@ -176,6 +176,49 @@ TEST_F(PicturesTest, AZoomsEnlargedRastersGoOnceTheZoomHasEnded) {
   EXPECT_EQ(Renderer::pictureCacheBytes(), atScaleOne);
 }
 
+TEST_F(PicturesTest, RastersThatShownNodesHoldCountInTheBudget) {
+  // Three pieces of art of about 12 MB each, all on the stage at once: all three are alive,
+  // so all three are counted, though that is over the budget.
+  for (int i = 0; i < 3; ++i) {
+    auto c = clipAt(0, 0);
+    c->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 1500 + i, 2048)));
+    stage().addChild(c);
+    draw();
+  }
+  draw();  // a still frame: nothing is drawn again, nothing of what is shown is dropped
+  EXPECT_GE(Renderer::pictureCacheBytes(), size_t(3) * 1500 * 2048 * 4);
+  // Taken off the stage but kept alive elsewhere (a room that may come back): their nodes
+  // let go of the rasters and the cache keeps to its budget again.
+  std::vector<NodeRef> kept;
+  for (int i = 0; i < 3; ++i) kept.push_back(stage().getChildAt(i));
+  stage().removeAllChildren();
+  draw();
+  EXPECT_LE(Renderer::pictureCacheBytes(), size_t(24) << 20);
+  // Back on the stage, drawn as before.
+  stage().addChild(kept[0]);
+  draw();
+  EXPECT_EQ(differences(), 0);
+}
+
+TEST_F(PicturesTest, ArtNotDrawnForAWhileIsReadAgainWhenItComesBack) {
+  auto shownStill = clipAt(0, 0);
+  shownStill->addChild(std::make_shared<Art>(kFixtures + "/cover.svg", Rect::of(0, 0, 100, 100)));
+  stage().addChild(shownStill);
+  auto room = wide(0, 100, 0.5);
+  frame();
+  EXPECT_EQ(Renderer::artDocumentsKept(), 2u);
+  // The room leaves for good; nothing on the stage changes for a long while.
+  stage().removeChild(room.get());
+  room.reset();
+  for (int f = 0; f < 400; ++f) frame();
+  // The room's document is gone; the still art's stays, as its node still shows it.
+  EXPECT_EQ(Renderer::artDocumentsKept(), 1u);
+  room = wide(0, 100, 0.5);
+  for (int f = 0; f < 10; ++f) frame();
+  EXPECT_EQ(Renderer::artDocumentsKept(), 2u);
+  EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480)), 0);
+}
+
 // Under the window's budget, new art is drawn a few milliseconds a frame: what is left out
 // comes in the next frames and the finished frame is the full drawing.
 TEST_F(PicturesTest, NewArtBeyondTheBudgetComesInTheNextFrames) {

@@ -496,6 +496,54 @@ class NoEnvVar {
 };
 
 // With no display the window says so in one line of its own and the run ends with 1.
+TEST(SdlAudio, AScenesLinesAreMadeReadyAheadAndLetGoOfWhenItEnds) {
+  setTraceEcho(false);
+  EnvVar driver("SDL_AUDIODRIVER", "dummy");
+  auto audio = SdlAudioBackend::open();
+  if (!audio) GTEST_SKIP() << "no dummy audio device";
+  double now = 1000;
+  audio->setClock([&now] { return now; });
+  const std::string dir = tempDir("scene_lines");
+  std::string err;
+  auto file = [&](const char* name) {
+    auto a = openSoundFile(writeFile(dir + "/" + name, monoWav(8000, std::vector<int16_t>(16000, 300))), &err);
+    EXPECT_TRUE(a && a->fromHeader && !a->streamed()) << err;
+    return std::shared_ptr<const SoundAsset>(a);
+  };
+  auto first = file("first.wav"), second = file("second.wav"), never = file("never.wav");
+
+  // The scene starts: its lines are converted on the worker before any of them plays.
+  audio->prepare(first);
+  audio->prepare(second);
+  audio->finishConversions();
+  audio->update();
+  EXPECT_EQ(audio->convertedSounds(), 2u);
+  EXPECT_GE(audio->convertedBytes(), size_t(2) * 16000);
+  audio->start(1, first, 0, 1, 1, 0);
+  EXPECT_TRUE(audio->audible(1));  // ready: heard at once, from its start
+  EXPECT_EQ(audio->startedFromMs(1), 0);
+
+  // The scene ends while its first line still sounds: that one stays until it is over, the
+  // other goes at once, long before the idle time would have let go of it.
+  audio->releasePrepared(first);
+  audio->releasePrepared(second);
+  audio->releasePrepared(never);  // never made ready: nothing happens
+  EXPECT_EQ(audio->convertedSounds(), 1u);
+  EXPECT_TRUE(audio->audible(1));
+  audio->stop(1);
+  audio->releasePrepared(first);
+  EXPECT_EQ(audio->convertedSounds(), 0u);
+  EXPECT_EQ(audio->convertedBytes(), 0u);
+
+  // Played again later (the scene is replayed): converted again and heard.
+  audio->start(2, second, 0, 1, 1, 0);
+  audio->finishConversions();
+  audio->update();
+  EXPECT_TRUE(audio->audible(2));
+  audio.reset();
+  fs::remove_all(dir);
+}
+
 TEST(WindowNoDisplay, SaysSoInOneLineAndEndsTheRun) {
   NoEnvVar display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
   setTraceEcho(true);

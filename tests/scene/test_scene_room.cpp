@@ -272,6 +272,39 @@ TEST_F(SceneRoomTest, ALeftControllersLateStepsOpenNothing) {
   EXPECT_EQ(taps, 0);
 }
 
+TEST_F(SceneRoomTest, TheScenesLinesAreMadeReadyAsItStartsAndLetGoOfAtTheHandOver) {
+  using Lines = std::vector<std::string>;
+  // The same scene played with and without its list of lines: the same plays at the same
+  // moments, the same trace; only the audio output hears of the list.
+  auto play = [this](const Lines& lines, Lines* trace) -> std::vector<test_support::RecordingAudioBackend::Play> {
+    rec->clear();
+    TestEpisode ep(EpisodeId::Castle);
+    ep.values.scenes[0].voiceLines = lines;
+    rt::clearTrace();
+    auto s = countingScene(ep);
+    EXPECT_EQ(rec->prepared, lines.empty() ? Lines{} : Lines({"j1", "k1"}));
+    EXPECT_TRUE(rec->released.empty());  // kept for the whole scene
+    ms(2000);
+    EXPECT_TRUE(h->tap("root.sc_1.el_0"));
+    s->effect("magic", [] {});
+    ms(2000);
+    s->handOver();
+    EXPECT_EQ(rec->released, rec->prepared);
+    *trace = rt::traceLines();
+    return rec->plays;
+  };
+  Lines withTrace, withoutTrace;
+  auto with = play({"j1", "k1", "no_such_line"}, &withTrace);  // an unknown name is skipped
+  auto without = play({}, &withoutTrace);
+  ASSERT_FALSE(with.empty());
+  ASSERT_EQ(with.size(), without.size());
+  for (size_t i = 0; i < with.size(); ++i) {
+    EXPECT_EQ(with[i].className, without[i].className) << i;
+    EXPECT_EQ(with[i].startMs, without[i].startMs) << i;
+  }
+  EXPECT_EQ(withTrace, withoutTrace);
+}
+
 TEST_F(SceneRoomTest, AResetDropsTheStepsOfTheAttemptBefore) {
   TestEpisode ep(EpisodeId::Castle);
   auto s = countingScene(ep);

@@ -19,6 +19,8 @@ void RecordingAudioBackend::clear() {
   plays.clear();
   stops.clear();
   volumes.clear();
+  prepared.clear();
+  released.clear();
 }
 
 RecordingAudioBackend& recorder(rt::SoundSystem& sound) {

@@ -34,6 +34,12 @@ class RecordingAudioBackend : public rt::AudioBackend {
     mixVolume = volume;
     mixPan = pan;
   }
+  void prepare(const std::shared_ptr<const rt::SoundAsset>& asset) override {
+    prepared.push_back(asset ? asset->className : std::string());
+  }
+  void releasePrepared(const std::shared_ptr<const rt::SoundAsset>& asset) override {
+    released.push_back(asset ? asset->className : std::string());
+  }
   // Plays of one class, in order.
   std::vector<Play> playsOf(const std::string& className) const;
   void clear();
@@ -41,6 +47,7 @@ class RecordingAudioBackend : public rt::AudioBackend {
   std::vector<Play> plays;
   std::vector<uint64_t> stops;
   std::vector<VolumeChange> volumes;
+  std::vector<std::string> prepared, released;  // classes made ready ahead, and let go of
   double mixVolume = 1, mixPan = 0;
 };
 

@@ -54,6 +54,7 @@ struct SceneValues {
   MouthRule mouths = MouthRule::CloseThem;
   std::vector<std::string> mouthPaths;  // inside the room
   std::vector<std::string> effects;     // effect sounds made when attached
+  std::vector<std::string> voiceLines;  // the lines the scene's code plays, made ready as it starts
   std::string totalText;                // the running-score text on the root
   bool hiddenItemsTakeNoInput = false;  // alpha-0 items and `locElemM` get no pointer input
   bool handCursorOnMembers = false;     // armed gate members show the hand cursor
