@@ -376,6 +376,15 @@ TEST(SdlAudio, LongSoundsStreamAndBrokenOnesPlaySilenceOnce) {
   fs::remove_all(dir);
 }
 
+// A two-second mono line written into `dir` and opened from its header: its samples stay in the
+// file until the worker decodes them.
+std::shared_ptr<const SoundAsset> lineIn(const std::string& dir, const char* name) {
+  std::string err;
+  auto a = openSoundFile(writeFile(dir + "/" + name, monoWav(8000, std::vector<int16_t>(16000, 300))), &err);
+  EXPECT_TRUE(a && a->fromHeader && !a->streamed()) << err;
+  return std::shared_ptr<const SoundAsset>(a);
+}
+
 // A sound whose samples are still in its file is decoded and converted on the worker: a voice
 // started before they are ready is heard once they are, from where it has got to meanwhile; a
 // sound asked for ahead, or one of several passes, is heard from its first play.
@@ -387,12 +396,7 @@ TEST(SdlAudio, LinesDecodedOnTheWorkerStartFromWhereTheyHaveGotTo) {
   double now = 1000;
   audio->setClock([&now] { return now; });
   const std::string dir = tempDir("lines");
-  std::string err;
-  auto file = [&](const char* name) {
-    auto a = openSoundFile(writeFile(dir + "/" + name, monoWav(8000, std::vector<int16_t>(16000, 300))), &err);
-    EXPECT_TRUE(a && a->fromHeader && !a->streamed()) << err;
-    return std::shared_ptr<const SoundAsset>(a);
-  };
+  auto file = [&](const char* name) { return lineIn(dir, name); };
   auto line = file("line.wav"), stopped = file("stopped.wav"), ahead = file("ahead.wav"),
        looped = file("looped.wav");
 
@@ -495,7 +499,8 @@ class NoEnvVar {
   std::optional<std::string> old_;
 };
 
-// With no display the window says so in one line of its own and the run ends with 1.
+// A scene's lines are converted ahead when it starts and let go of when it ends, except one
+// that still sounds.
 TEST(SdlAudio, AScenesLinesAreMadeReadyAheadAndLetGoOfWhenItEnds) {
   setTraceEcho(false);
   EnvVar driver("SDL_AUDIODRIVER", "dummy");
@@ -504,12 +509,7 @@ TEST(SdlAudio, AScenesLinesAreMadeReadyAheadAndLetGoOfWhenItEnds) {
   double now = 1000;
   audio->setClock([&now] { return now; });
   const std::string dir = tempDir("scene_lines");
-  std::string err;
-  auto file = [&](const char* name) {
-    auto a = openSoundFile(writeFile(dir + "/" + name, monoWav(8000, std::vector<int16_t>(16000, 300))), &err);
-    EXPECT_TRUE(a && a->fromHeader && !a->streamed()) << err;
-    return std::shared_ptr<const SoundAsset>(a);
-  };
+  auto file = [&](const char* name) { return lineIn(dir, name); };
   auto first = file("first.wav"), second = file("second.wav"), never = file("never.wav");
 
   // The scene starts: its lines are converted on the worker before any of them plays.
@@ -544,6 +544,7 @@ TEST(SdlAudio, AScenesLinesAreMadeReadyAheadAndLetGoOfWhenItEnds) {
   fs::remove_all(dir);
 }
 
+// With no display the window says so in one line of its own and the run ends with 1.
 TEST(WindowNoDisplay, SaysSoInOneLineAndEndsTheRun) {
   NoEnvVar display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
   setTraceEcho(true);
