@@ -209,8 +209,10 @@ bool SdlAudioBackend::convertSamples(const SoundAsset& asset, std::vector<uint8_
     }
     pcm->resize(srcBytes ? static_cast<size_t>(cvt.len_cvt) : 0);
   }
-  // Whole frames only.
+  // Whole frames only, and no more room than that: the converter asks for up to 16 times the
+  // source's size to work in, four times what a line from 22 kHz mono ends up as.
   pcm->resize(pcm->size() / static_cast<size_t>(frameBytes_) * static_cast<size_t>(frameBytes_));
+  pcm->shrink_to_fit();
   asset.releaseSamples();  // the converted copy is what plays
   return true;
 }

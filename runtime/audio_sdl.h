@@ -114,10 +114,10 @@ class SdlAudioBackend : public AudioBackend {
   bool audible(uint64_t id) const;
   int mixerChannels() const { return static_cast<int>(owner_.size()); }
   size_t convertedSounds() const { return converted_.size(); }
-  // Bytes of the converted sounds kept.
+  // Bytes the converted sounds kept hold (their buffers' room, not only what they fill).
   size_t convertedBytes() const {
     size_t n = 0;
-    for (auto& [key, c] : converted_) n += c.pcm.size();
+    for (auto& [key, c] : converted_) n += c.pcm.capacity();
     return n;
   }
   // Voices now reading their sound from its file.
@@ -125,6 +125,7 @@ class SdlAudioBackend : public AudioBackend {
   // The device format actually obtained.
   int deviceRate() const { return rate_; }
   int deviceChannels() const { return channels_; }
+  int deviceFrameBytes() const { return frameBytes_; }
 
  private:
   SdlAudioBackend(int rate, uint16_t format, int channels);

@@ -384,8 +384,18 @@ RasterRef Renderer::Impl::pictureFor(const Art& art, const ArtCache::Doc& d, con
       r.raster = standIn, r.rasterK = kNotABucket;
       return standIn;
     }
-    // Nothing of this art yet: drawn now, unless this render has drawn enough new art.
+    // Nothing of this art yet: drawn now, unless this render has drawn enough new art. A
+    // raster larger than two bands (a wide room's backdrop) would alone take more than a
+    // frame's budget: it is drawn a few bands a frame while the window keeps its last frame.
     if (leaveForLater(mayWait, r.box)) return nullptr;
+    if (artBudget && mayWait &&
+        static_cast<int64_t>(want.width()) * want.height() > 2 * ArtCache::kBandPixels) {
+      ac.want(want, false);
+      wait(r, want);
+      incomplete = true;
+      carry.push_back(r.box);  // looked at again in every render until it has come
+      return nullptr;
+    }
     const double t0 = artNow();
     got = ac.make(want, d);
     newArtMs += artNow() - t0;

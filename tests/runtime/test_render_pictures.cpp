@@ -255,4 +255,34 @@ TEST_F(PicturesTest, NewArtBeyondTheBudgetComesInTheNextFrames) {
   EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
 }
 
+// Art whose raster would alone cost more than a frame's budget (wider than two bands) is drawn
+// a few bands a frame: the frames meanwhile are incomplete, also when nothing else changed, and
+// the finished frame is the full drawing.
+TEST_F(PicturesTest, ALargeNewRasterIsDrawnAFewBandsAFrame) {
+  live.setArtClock([] { return 0.0; });  // the budget itself is never spent here
+  live.setArtBudget(true);
+  auto big = clipAt(0, 0);
+  big->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 1600, 480)));  // three bands
+  stage().addChild(big);
+  auto small = clipAt(20, 20);
+  small->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 200, 60)));
+  stage().addChild(small);
+  std::vector<bool> incomplete;
+  for (int f = 0; f < 4; ++f) {
+    frame();
+    incomplete.push_back(live.incomplete());
+  }
+  // Two bands a frame: asked for, two bands, the last band and the drawing.
+  EXPECT_EQ(incomplete, (std::vector<bool>{true, true, false, false}));
+  EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
+  // Without the budget (the window after its longest wait, headless) it is drawn at once.
+  live.setArtBudget(false);
+  auto other = clipAt(0, 0);
+  other->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 1601, 480)));
+  stage().addChild(other);
+  frame();
+  EXPECT_FALSE(live.incomplete());
+  EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
+}
+
 }  // namespace

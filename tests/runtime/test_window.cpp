@@ -519,6 +519,10 @@ TEST(SdlAudio, AScenesLinesAreMadeReadyAheadAndLetGoOfWhenItEnds) {
   audio->update();
   EXPECT_EQ(audio->convertedSounds(), 2u);
   EXPECT_GE(audio->convertedBytes(), size_t(2) * 16000);
+  // Each holds its 2 s in the device format and no more: the converter's working room (many
+  // times the line's size) is not kept.
+  const double held = 2.0 * 2 * audio->deviceRate() * audio->deviceFrameBytes();
+  EXPECT_LE(static_cast<double>(audio->convertedBytes()), held * 1.01);
   audio->start(1, first, 0, 1, 1, 0);
   EXPECT_TRUE(audio->audible(1));  // ready: heard at once, from its start
   EXPECT_EQ(audio->startedFromMs(1), 0);
