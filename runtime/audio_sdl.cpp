@@ -20,6 +20,9 @@ namespace {
 constexpr int kFirstChannels = 16;
 
 constexpr long kStreamPiece = 2048;  // frames read from the file at a time
+// The device's buffer: 46 ms at 44.1 kHz. Half of that woke the mixer twice as often for
+// little gain in how soon a sound is heard.
+constexpr int kDeviceFrames = 2048;
 
 // The mixer's effect hook for a streaming voice: the carrier chunk it is given is silence, and
 // the sound takes its place before panning and volume are applied.
@@ -63,7 +66,7 @@ std::unique_ptr<SdlAudioBackend> SdlAudioBackend::open() {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       failed = SDL_GetError();
-    } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kDeviceFrames) != 0) {
       failed = Mix_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
