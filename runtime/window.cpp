@@ -320,6 +320,9 @@ class Window {
   void scriptTick();
   void finishFrame(FrameRecord& rec);
   void writeTimes(FrameRecord& rec);
+  // Waits `counts` of the performance counter; input cuts the wait short where nothing needs
+  // the events polled (a sensor would make SDL poll every millisecond).
+  void restFor(uint64_t counts);
   // The next frame is presented even if nothing in it changed (the window lost its picture or
   // shows it anew).
   void showAgain() { needPresent_ = wholePresent_ = true; }
@@ -355,6 +358,7 @@ class Window {
 
   FrameTimes times_;
   std::optional<TickPacer> pacer_;
+  StillRest rest_;
   uint64_t freq_ = 1, last_ = 0, nextFrame_ = 0;
   // New art not drawn yet: the frame's changed area kept back, and since when (ms; -1: none).
   static constexpr double kArtWaitMs = 100;
@@ -526,6 +530,7 @@ void Window::close() {
 }
 
 void Window::handle(const SDL_Event& e) {
+  rest_.input();
   switch (e.type) {
     case SDL_QUIT:
       quit_ = true;
@@ -741,7 +746,22 @@ void Window::readEvents() {
 
 void Window::finishFrame(FrameRecord& rec) {
   drawFrame(rec);
+  rest_.frame(rec.presented || rec.waited);
   writeTimes(rec);
+}
+
+void Window::restFor(uint64_t counts) {
+  const Uint32 ms = static_cast<Uint32>(counts * 1000 / freq_);
+  if (ms == 0) return;
+  if (accel_ || o_.script) {
+    SDL_Delay(ms);
+    return;
+  }
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) {
+    handle(e);  // the rest follow in order, in the frame that comes now
+    nextFrame_ = SDL_GetPerformanceCounter();
+  }
 }
 
 void Window::writeTimes(FrameRecord& rec) {
@@ -777,7 +797,9 @@ void Window::scriptTick() {
   scripted_ = FrameRecord{};
   ++scriptFrames_;
   const uint64_t after = SDL_GetPerformanceCounter();
-  if (after < nextFrame_) SDL_Delay(static_cast<Uint32>((nextFrame_ - after) * 1000 / freq_));
+  // Resting, the next tick is due while asleep: it runs at once on waking, without a picture.
+  const uint64_t wake = nextFrame_ + period * static_cast<uint64_t>(rest_.periods() - 1);
+  if (after < wake) restFor(wake - after);
   else if (after - nextFrame_ > period) nextFrame_ = after;  // fell behind: start afresh
 }
 
@@ -819,9 +841,9 @@ void Window::loop() {
     if (!o_.virtualTime) {
       // About 60 frames a second even where presenting does not wait for the display.
       const uint64_t period = freq_ / 60;
-      nextFrame_ += period;
+      nextFrame_ += period * static_cast<uint64_t>(rest_.periods());
       const uint64_t now = SDL_GetPerformanceCounter();
-      if (now < nextFrame_) SDL_Delay(static_cast<Uint32>((nextFrame_ - now) * 1000 / freq_));
+      if (now < nextFrame_) restFor(nextFrame_ - now);
       else if (now - nextFrame_ > period) nextFrame_ = now;  // fell behind: start afresh
     }
   }

@@ -81,6 +81,23 @@ class TickPacer {
   uint64_t acc_ = 0;  // counter units x 60: one tick is due per freq_ of it
 };
 
+// How many tick periods the window waits before its next frame. While the picture has stayed
+// the same for kStillFrames frames in a row (nothing shown anew, no art being drawn) it wakes
+// every second period and runs both ticks then: game time keeps pace, and a screen where
+// nothing moves costs half the wake-ups. A frame that shows something, or any input, brings
+// it back to every period.
+class StillRest {
+ public:
+  static constexpr int kStillFrames = 30;
+  // After a frame: whether it showed something new (or waited for art).
+  void frame(bool changed) { still_ = changed ? 0 : still_ + 1; }
+  void input() { still_ = 0; }
+  int periods() const { return still_ >= kStillFrames ? 2 : 1; }
+
+ private:
+  int still_ = 0;
+};
+
 // The services of a real window. Everything is also recorded in the base class fields, so the
 // harness reads the same state as headless.
 class SdlPlatform : public Platform {

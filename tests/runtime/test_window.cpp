@@ -167,6 +167,23 @@ TEST(WindowPacing, TicksKeepUpWithRealTimeAtMostFourAFrame) {
   for (const Step& s : steps) EXPECT_EQ(p.ticksFor(s.elapsed), s.ticks) << "step " << i++;
 }
 
+TEST(WindowPacing, AStillPictureWakesTheWindowEverySecondPeriod) {
+  StillRest rest;
+  EXPECT_EQ(rest.periods(), 1);
+  for (int i = 1; i < StillRest::kStillFrames; ++i) rest.frame(false);
+  EXPECT_EQ(rest.periods(), 1);  // not yet: a pause between two moves is not stillness
+  rest.frame(false);
+  EXPECT_EQ(rest.periods(), 2);
+  rest.frame(false);
+  EXPECT_EQ(rest.periods(), 2);
+  rest.frame(true);  // something is shown: every period again, from the next frame on
+  EXPECT_EQ(rest.periods(), 1);
+  for (int i = 0; i < StillRest::kStillFrames; ++i) rest.frame(false);
+  EXPECT_EQ(rest.periods(), 2);
+  rest.input();  // a touch is answered at the next period
+  EXPECT_EQ(rest.periods(), 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Audio output (on SDL's dummy device: mixed in real time, heard by nobody)
 
