@@ -173,10 +173,14 @@ class ArtCache {
     bool viewBox = false;
     double w = 0, h = 0;  // intrinsic size when the document has no viewBox
     mutable uint64_t lastUse = 0;
+    // Drawn at least once: the first drawing of a document costs several times the later
+    // ones (the library prepares its styles and text then), whatever the area drawn.
+    mutable bool drawnOnce = false;
   };
 
   // Rasters are drawn this many rows at a time, up to this many pixels a band.
   static constexpr int kBandPixels = 256 * 1024;
+  static constexpr int kFirstBandRows = 8;
   static constexpr size_t kBudget = size_t(24) << 20;
   // An enlarged raster (a zoom's, scale above 1) that no drawn node holds is dropped once it
   // has not been drawn for this many frames: when the zoom has ended, not at the next zoom.
@@ -230,7 +234,11 @@ class ArtCache {
     int nextRow = 0;
   };
   void load(const std::string& file, Doc& d);
-  RasterRef blank(const RasterSpec& spec, const std::string& key) const;
+  RasterRef blank(const RasterSpec& spec, const std::string& key);
+  // Drops the least recently used rasters nobody holds until `need` more bytes fit in the
+  // budget (or nothing more can go).
+  void makeRoom(size_t need);
+  bool madeRoom_ = false;  // since the last trim: the memory is given back there
   void drawRows(const RasterSpec& spec, const Doc& d, Raster& r, int y0, int y1) const;
   void finish(const RasterSpec& spec, const RasterRef& r);
   void insert(const RasterRef& r);

@@ -121,9 +121,12 @@ double RasterSpec::scaleY() const { return exact ? sy : bucketScale(k); }
 int RasterSpec::width() const { return std::max(1, static_cast<int>(std::ceil(box.w * scaleX() - 1e-9))); }
 int RasterSpec::height() const { return std::max(1, static_cast<int>(std::ceil(box.h * scaleY() - 1e-9))); }
 
-RasterRef ArtCache::blank(const RasterSpec& spec, const std::string& key) const {
-  auto r = std::make_shared<Raster>();
+RasterRef ArtCache::blank(const RasterSpec& spec, const std::string& key) {
   const int w = spec.width(), h = spec.height();
+  // Room is made before the new raster is, so that the cache does not first grow past its
+  // budget and only then shrink (the process would keep the peak).
+  makeRoom(static_cast<size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w)) * h);
+  auto r = std::make_shared<Raster>();
   r->s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   r->sx = spec.scaleX(), r->sy = spec.scaleY();
   r->scale = std::max(r->sx, r->sy);
@@ -165,6 +168,7 @@ void ArtCache::drawRows(const RasterSpec& spec, const Doc& d, Raster& r, int y0,
     if (err) g_error_free(err);
   }
   cairo_destroy(cr);
+  d.drawnOnce = true;
 }
 
 void ArtCache::finish(const RasterSpec& spec, const RasterRef& r) {
@@ -250,10 +254,14 @@ void ArtCache::work(int bands) {
     }
     if (!j.raster) j.raster = blank(j.spec, j.key);
     const int h = j.spec.height();
-    const int rows = std::max(1, kBandPixels / j.spec.width());
+    int rows = std::max(1, kBandPixels / j.spec.width());
+    // A document never drawn: its first band is a few rows and the whole of this frame's
+    // work, so that its costly first drawing is not added to a band's.
+    const bool first = !d.drawnOnce;
+    if (first) rows = std::min(rows, kFirstBandRows);
     drawRows(j.spec, d, *j.raster, j.nextRow, std::min(h, j.nextRow + rows));
     j.nextRow += rows;
-    --bands;
+    bands = first ? 0 : bands - 1;
     if (j.nextRow >= h) {
       RasterRef done = std::move(j.raster);
       RasterSpec spec = j.spec;
@@ -264,8 +272,26 @@ void ArtCache::work(int bands) {
   }
 }
 
+void ArtCache::makeRoom(size_t need) {
+  if (bytes_ + need <= kBudget) return;
+  // The least recently used first; never one a drawn node holds or one drawn in this frame.
+  std::vector<std::pair<uint64_t, const std::string*>> order;
+  for (auto& [k, r] : rasters_)
+    if (r.use_count() == 1 && r->lastUse != clock_) order.emplace_back(r->lastUse, &k);
+  std::sort(order.begin(), order.end());
+  for (auto& [use, key] : order) {
+    if (bytes_ + need <= kBudget) break;
+    auto it = rasters_.find(*key);
+    bytes_ -= it->second->bytes;
+    rasters_.erase(it);
+    madeRoom_ = true;
+  }
+}
+
 void ArtCache::trim() {
   const size_t before = bytes_;
+  const bool roomMade = madeRoom_;
+  madeRoom_ = false;
   if (clock_ % 16 == 0) {
     for (auto it = rasters_.begin(); it != rasters_.end();) {
       const Raster& r = *it->second;
@@ -317,7 +343,7 @@ void ArtCache::trim() {
       it = list.empty() ? byArt_.erase(it) : std::next(it);
     }
   }
-  if (bytes_ < before || docsGone) giveBackMemory();
+  if (roomMade || bytes_ < before || docsGone) giveBackMemory();
 }
 
 void ArtCache::dropUnused() {

@@ -118,6 +118,16 @@ def sample(pid):
         return None  # ending: its memory is gone
     tick = os.sysconf("SC_CLK_TCK")
     cpu = (int(fields[11]) + int(fields[12])) / tick
+    # The scheduler's own count, in ns per thread, where the kernel keeps it: the clock ticks
+    # above count whole hundredths, too coarse for a still screen's fraction of a percent.
+    try:
+        ns = 0
+        for task in os.listdir("/proc/%d/task" % pid):
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                ns += int(f.read().split()[0])
+        cpu = ns / 1e9
+    except (OSError, ValueError, IndexError):
+        pass
     return cpu, int(status["VmHWM"].split()[0]), int(status["VmRSS"].split()[0])
 
 
@@ -151,7 +161,9 @@ def run_once(args, script, tmp, index):
         figures["peak_mb"] = samples[-1][2] / 1024.0
         figures["end_rss_mb"] = samples[-1][3] / 1024.0
     if args.cpu_tail and len(samples) > 2:
-        end = samples[-2]  # the last one may hold the window's closing
+        # The last second may hold the end of the script and the window's closing (the clip
+        # trees let go of), which is not what a still screen costs.
+        end = next((p for p in reversed(samples) if p[0] <= samples[-1][0] - 1.0), samples[-2])
         start = next((p for p in samples if p[0] >= end[0] - args.cpu_tail), samples[0])
         if end[0] > start[0]:
             figures["cpu_pct"] = 100.0 * (end[1] - start[1]) / (end[0] - start[0])

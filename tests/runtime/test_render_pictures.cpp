@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "runtime/render_detail.h"
 #include "runtime/tween.h"
 #include "tests/runtime/render_fixture.h"
 
@@ -161,6 +162,22 @@ TEST_F(PicturesTest, TheCacheKeepsToItsBudgetAndLetsGoOfWhatIsNoLongerShown) {
   EXPECT_EQ(Renderer::pictureCacheBytes(), 0u);
 }
 
+// Room is made before a new raster is drawn, not after: the cache never holds more than its
+// budget of rasters nobody holds, not even for the length of one frame.
+TEST_F(PicturesTest, ANewRasterMakesRoomBeforeItIsDrawn) {
+  using render_detail::ArtCache;
+  using render_detail::RasterSpec;
+  ArtCache& ac = ArtCache::get();
+  const ArtCache::Doc& doc = ac.doc(kWide);
+  for (int i = 0; i < 4; ++i) {
+    ac.tick();  // a frame each
+    // About 12 MB each, let go of at once (no node holds them).
+    EXPECT_TRUE(ac.make(RasterSpec::bucket(kWide, Rect::of(0, 0, 1500 + i, 2048), 0, true), doc));
+    EXPECT_LE(ac.bytes(), ArtCache::kBudget) << "raster " << i;
+    EXPECT_GE(ac.bytes(), size_t(1500) * 2048 * 4) << "the new one is kept";
+  }
+}
+
 TEST_F(PicturesTest, AZoomsEnlargedRastersGoOnceTheZoomHasEnded) {
   auto room = wide(0, 0, 1);
   frame();
@@ -257,24 +274,40 @@ TEST_F(PicturesTest, NewArtBeyondTheBudgetComesInTheNextFrames) {
 
 // Art whose raster would alone cost more than a frame's budget (wider than two bands) is drawn
 // a few bands a frame: the frames meanwhile are incomplete, also when nothing else changed, and
-// the finished frame is the full drawing.
+// the finished frame is the full drawing. A document never drawn before first gets a band of
+// a few rows, alone in its frame (its first drawing costs the most).
 TEST_F(PicturesTest, ALargeNewRasterIsDrawnAFewBandsAFrame) {
-  live.setArtClock([] { return 0.0; });  // the budget itself is never spent here
-  live.setArtBudget(true);
-  auto big = clipAt(0, 0);
-  big->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 1600, 480)));  // three bands
-  stage().addChild(big);
-  auto small = clipAt(20, 20);
-  small->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 200, 60)));
-  stage().addChild(small);
-  std::vector<bool> incomplete;
-  for (int f = 0; f < 4; ++f) {
-    frame();
-    incomplete.push_back(live.incomplete());
+  struct Case {
+    const char* what;
+    bool drawnBefore;  // a small piece of the same art is drawn in the same frame
+    std::vector<bool> incomplete;
+  } cases[] = {
+      // asked for; two bands; the last band and the drawing
+      {"document drawn before", true, {true, true, false, false}},
+      // asked for; the first few rows; two bands; the last band and the drawing
+      {"document never drawn", false, {true, true, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    ren.clearCaches();
+    stage().removeAllChildren();
+    live.setArtClock([] { return 0.0; });  // the budget itself is never spent here
+    live.setArtBudget(true);
+    auto big = clipAt(0, 0);
+    big->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 1600, 480)));  // three bands
+    stage().addChild(big);
+    if (c.drawnBefore) {
+      auto small = clipAt(20, 20);
+      small->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 200, 60)));
+      stage().addChild(small);
+    }
+    std::vector<bool> incomplete;
+    for (size_t f = 0; f < c.incomplete.size(); ++f) {
+      frame();
+      incomplete.push_back(live.incomplete());
+    }
+    EXPECT_EQ(incomplete, c.incomplete) << c.what;
+    EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0) << c.what;
   }
-  // Two bands a frame: asked for, two bands, the last band and the drawing.
-  EXPECT_EQ(incomplete, (std::vector<bool>{true, true, false, false}));
-  EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
   // Without the budget (the window after its longest wait, headless) it is drawn at once.
   live.setArtBudget(false);
   auto other = clipAt(0, 0);
