@@ -190,32 +190,45 @@ bool SdlAudioBackend::convertSamples(const SoundAsset& asset, std::vector<uint8_
                                      std::string* why) const {
   const std::vector<int16_t>* samples = asset.samples(why);
   if (!samples) return false;
-  const size_t srcBytes = samples->size() * sizeof(int16_t);
-  SDL_AudioCVT cvt;
-  const int built = SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(asset.channels),
-                                      asset.rate, format_, static_cast<Uint8>(channels_), rate_);
-  if (built < 0) {
+  const size_t channels = static_cast<size_t>(asset.channels);
+  const size_t frames = samples->size() / channels;
+  // Through a stream, into a buffer of exactly the converted length: a one-shot conversion
+  // would want up to 16 times the source's size to work in. The stream's filter holds back
+  // its last output frames; silence after the line pushes them out, and is cut off again.
+  const size_t want = static_cast<size_t>(
+      std::llround(static_cast<double>(frames) * rate_ / static_cast<double>(asset.rate)));
+  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(asset.channels),
+                                               asset.rate, format_, static_cast<Uint8>(channels_),
+                                               rate_);
+  if (!stream) {
     *why = "sound " + asset.file + " cannot be converted: " + SDL_GetError();
     return false;
   }
-  if (built == 0) {
-    pcm->resize(srcBytes);
-    if (srcBytes) std::memcpy(pcm->data(), samples->data(), srcBytes);
-  } else {
-    cvt.len = static_cast<int>(srcBytes);
-    pcm->resize(srcBytes * static_cast<size_t>(std::max(cvt.len_mult, 1)));
-    if (srcBytes) std::memcpy(pcm->data(), samples->data(), srcBytes);
-    cvt.buf = pcm->data();
-    if (srcBytes && SDL_ConvertAudio(&cvt) != 0) {
-      *why = "sound " + asset.file + " cannot be converted: " + SDL_GetError();
-      return false;
-    }
-    pcm->resize(srcBytes ? static_cast<size_t>(cvt.len_cvt) : 0);
+  bool ok = true;
+  if (frames) {
+    const std::vector<int16_t> tail(static_cast<size_t>(asset.rate / 10 + 64) * channels, 0);
+    ok = SDL_AudioStreamPut(stream, samples->data(),
+                            static_cast<int>(frames * channels * sizeof(int16_t))) == 0 &&
+         SDL_AudioStreamPut(stream, tail.data(), static_cast<int>(tail.size() * sizeof(int16_t))) == 0 &&
+         SDL_AudioStreamFlush(stream) == 0;
   }
-  // Whole frames only, and no more room than that: the converter asks for up to 16 times the
-  // source's size to work in, four times what a line from 22 kHz mono ends up as.
-  pcm->resize(pcm->size() / static_cast<size_t>(frameBytes_) * static_cast<size_t>(frameBytes_));
-  pcm->shrink_to_fit();
+  const size_t bytes = want * static_cast<size_t>(frameBytes_);
+  pcm->assign(bytes, format_ == AUDIO_U8 ? 0x80 : 0);
+  if (ok && bytes) {
+    // All of it at once, or in the few pieces the stream hands out.
+    size_t got = 0;
+    while (got < bytes) {
+      const int n = SDL_AudioStreamGet(stream, pcm->data() + got, static_cast<int>(bytes - got));
+      if (n <= 0) {
+        ok = n == 0;  // 0: the stream is dry (the rest stays silent)
+        break;
+      }
+      got += static_cast<size_t>(n);
+    }
+  }
+  if (!ok) *why = "sound " + asset.file + " cannot be converted: " + SDL_GetError();
+  SDL_FreeAudioStream(stream);
+  if (!ok) return false;
   asset.releaseSamples();  // the converted copy is what plays
   return true;
 }
