@@ -120,6 +120,11 @@ class SdlAudioBackend : public AudioBackend {
     for (auto& [key, c] : converted_) n += c.pcm.capacity();
     return n;
   }
+  // The converted samples kept for `asset` (device format), or null.
+  const std::vector<uint8_t>* convertedOf(const SoundAsset* asset) const {
+    auto it = converted_.find(asset);
+    return it == converted_.end() ? nullptr : &it->second.pcm;
+  }
   // Voices now reading their sound from its file.
   int streamingVoices() const;
   // The device format actually obtained.

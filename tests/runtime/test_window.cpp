@@ -540,6 +540,17 @@ TEST(SdlAudio, AScenesLinesAreMadeReadyAheadAndLetGoOfWhenItEnds) {
   // times the line's size) is not kept.
   const double held = 2.0 * 2 * audio->deviceRate() * audio->deviceFrameBytes();
   EXPECT_LE(static_cast<double>(audio->convertedBytes()), held * 1.01);
+  // What is kept is the line itself: all of its 2 s (its end is not cut off) at its level.
+  if (const auto* pcm = audio->convertedOf(first.get());
+      pcm && audio->deviceFrameBytes() == 2 * audio->deviceChannels()) {
+    EXPECT_EQ(pcm->size(), size_t(2) * audio->deviceRate() * audio->deviceFrameBytes());
+    const auto* s16 = reinterpret_cast<const int16_t*>(pcm->data());
+    const size_t n = pcm->size() / 2;
+    for (size_t i : {n / 4, n / 2, n - n / 100})
+      EXPECT_NEAR(s16[i], 300, 3) << "sample " << i << " of " << n;
+  } else {
+    ADD_FAILURE() << "no 16-bit conversion kept";
+  }
   audio->start(1, first, 0, 1, 1, 0);
   EXPECT_TRUE(audio->audible(1));  // ready: heard at once, from its start
   EXPECT_EQ(audio->startedFromMs(1), 0);
