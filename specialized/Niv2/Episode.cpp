@@ -39,6 +39,10 @@ scene::EpisodeValues make() {
   e.scenes[0].voiceLines = {"t1", "j1_1", "k1_1", "j2_1", "j3_1", "j4_1", "j6_1", "j7_1", "k2_1", "k3_1", "ck3", "g1"};
   e.scenes[1].voiceLines = {"k4_1", "j8_1", "j9_1", "j10_1", "j11_1", "j12_1", "k5_1", "c14"};
   e.scenes[2].voiceLines = {"j13_1", "j14_1", "j18_1", "j19_1", "k6_1", "k7_1", "g3"};
+  // The counting lines, one for each boulder found in scene 2 and each nugget caught in
+  // scene 3's catch game: their names are made as they are said.
+  for (int i = 1; i <= 10; ++i)
+    for (int scene : {1, 2}) e.scenes[static_cast<size_t>(scene)].voiceLines.push_back("jn" + std::to_string(i));
   return e;
 }
 
