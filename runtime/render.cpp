@@ -392,8 +392,7 @@ RasterRef Renderer::Impl::pictureFor(const Art& art, const ArtCache::Doc& d, con
         static_cast<int64_t>(want.width()) * want.height() > 2 * ArtCache::kBandPixels) {
       ac.want(want, false);
       wait(r, want);
-      incomplete = true;
-      carry.push_back(r.box);  // looked at again in every render until it has come
+      leaveArea(r.box);  // looked at again in every render until it has come
       return nullptr;
     }
     const double t0 = artNow();

@@ -238,6 +238,9 @@ class ArtCache {
   // Drops the least recently used rasters nobody holds until `need` more bytes fit in the
   // budget (or nothing more can go).
   void makeRoom(size_t need);
+  // Drops the least recently used rasters nobody holds and not drawn in this frame until the
+  // cache is down to `downTo` bytes (or nothing more can go); true when any went.
+  bool dropOldest(size_t downTo);
   bool madeRoom_ = false;  // since the last trim: the memory is given back there
   void drawRows(const RasterSpec& spec, const Doc& d, Raster& r, int y0, int y1) const;
   void finish(const RasterSpec& spec, const RasterRef& r);
@@ -377,9 +380,13 @@ struct Renderer::Impl {
   // for the next one.
   bool leaveForLater(bool mayWait, const Rect& box) {
     if (!artBudget || !mayWait || newArtMs < kNewArtBudgetMs) return false;
+    leaveArea(box);
+    return true;
+  }
+  // This render is incomplete: `box` is drawn again in the next one.
+  void leaveArea(const Rect& box) {
     incomplete = true;
     carry.push_back(box);
-    return true;
   }
   bool incomplete = false;
   std::vector<Rect> carry;  // areas of art left for the next render

@@ -274,18 +274,24 @@ void ArtCache::work(int bands) {
 
 void ArtCache::makeRoom(size_t need) {
   if (bytes_ + need <= kBudget) return;
+  if (dropOldest(kBudget > need ? kBudget - need : 0)) madeRoom_ = true;
+}
+
+bool ArtCache::dropOldest(size_t downTo) {
   // The least recently used first; never one a drawn node holds or one drawn in this frame.
   std::vector<std::pair<uint64_t, const std::string*>> order;
   for (auto& [k, r] : rasters_)
     if (r.use_count() == 1 && r->lastUse != clock_) order.emplace_back(r->lastUse, &k);
   std::sort(order.begin(), order.end());
+  bool dropped = false;
   for (auto& [use, key] : order) {
-    if (bytes_ + need <= kBudget) break;
+    if (bytes_ <= downTo) break;
     auto it = rasters_.find(*key);
     bytes_ -= it->second->bytes;
     rasters_.erase(it);
-    madeRoom_ = true;
+    dropped = true;
   }
+  return dropped;
 }
 
 void ArtCache::trim() {
@@ -304,18 +310,7 @@ void ArtCache::trim() {
       }
     }
   }
-  if (bytes_ > kBudget) {
-    std::vector<std::pair<uint64_t, std::string>> order;
-    for (auto& [k, r] : rasters_) order.emplace_back(r->lastUse, k);
-    std::sort(order.begin(), order.end());
-    for (auto& [use, key] : order) {
-      if (bytes_ <= kBudget / 2 || use == clock_) break;
-      auto it = rasters_.find(key);
-      if (it->second.use_count() > 1) continue;  // a drawn node holds it
-      bytes_ -= it->second->bytes;
-      rasters_.erase(it);
-    }
-  }
+  if (bytes_ > kBudget) dropOldest(kBudget / 2);
   bool docsGone = false;
   if (clock_ % 16 == 8) {
     // Files whose documents are still needed: a drawn node holds a raster of them, or one is
