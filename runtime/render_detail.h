@@ -160,6 +160,10 @@ struct RasterSpec {
 
 // Returns the heap the allocator keeps free to the system (after the cache let go of pictures).
 void giveBackMemory();
+// Every block of kLargeBlockBytes or more (rasters, decoded art, converted sounds) gets its own
+// mapping and goes back to the system the moment it is freed. Called before the first picture.
+constexpr size_t kLargeBlockBytes = 256 * 1024;
+void mapLargeBlocksApart();
 
 // Art files as read (SVG documents, decoded PNGs) and SVG rasters, the least recently used
 // dropped over a memory budget. Rasters asked for ahead of need are drawn a few bands per

@@ -8,6 +8,10 @@
 #include <memory>
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "runtime/render_detail.h"
 #include "runtime/tween.h"
 #include "tests/runtime/render_fixture.h"
@@ -176,6 +180,28 @@ TEST_F(PicturesTest, ANewRasterMakesRoomBeforeItIsDrawn) {
     EXPECT_LE(ac.bytes(), ArtCache::kBudget) << "raster " << i;
     EXPECT_GE(ac.bytes(), size_t(1500) * 2048 * 4) << "the new one is kept";
   }
+}
+
+// Every dropped raster goes back to the system, not only the first: each smaller than the
+// one freed before it, so an allocator that moves its map threshold up to what it freed would
+// put them in the heap, where they stay once freed.
+TEST_F(PicturesTest, EveryRasterHasItsOwnMappingSoADroppedOneGoesBack) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "measured on glibc's own allocator";
+#else
+  using render_detail::ArtCache;
+  using render_detail::RasterSpec;
+  ArtCache& ac = ArtCache::get();
+  const ArtCache::Doc& doc = ac.doc(kWide);
+  for (int side : {1600, 1200, 800, 400}) {
+    const size_t mapped = mallinfo2().hblkhd;
+    ac.tick();
+    ASSERT_TRUE(ac.make(RasterSpec::bucket(kWide, Rect::of(0, 0, side, side / 2), 0, true), doc));
+    EXPECT_GE(mallinfo2().hblkhd, mapped + size_t(side) * (side / 2) * 4) << side << " px wide";
+    ren.clearCaches();
+    EXPECT_LE(mallinfo2().hblkhd, mapped) << side << " px wide, dropped";
+  }
+#endif
 }
 
 TEST_F(PicturesTest, AZoomsEnlargedRastersGoOnceTheZoomHasEnded) {
