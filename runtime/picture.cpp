@@ -2,10 +2,14 @@
 
 #include <cairo.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <utility>
 
+#include "runtime/host.h"
 #include "runtime/module.h"
 #include "runtime/surface.h"
 #include "runtime/trace.h"
@@ -84,6 +88,10 @@ std::shared_ptr<Surface> loadPackaged(const std::string& relative, std::string* 
 
 }  // namespace picture
 
+struct PictureLoader::Decoding {
+  std::future<std::pair<std::shared_ptr<Surface>, std::string>> result;
+};
+
 PictureLoader::~PictureLoader() {
   if (download_) download_->cancel();
 }
@@ -104,17 +112,51 @@ void PictureLoader::load(const std::string& address) {
 }
 
 void PictureLoader::cancel() {
+  decoding_.reset();  // a worker still decoding finishes alone; its picture is dropped
   if (!download_) return;
   download_->cancel();
   download_->removeListenersOf(this);
   download_.reset();
 }
 
+void PictureLoader::finishDecoding() {
+  if (decoding_ && decoding_->result.valid()) decoding_->result.wait();
+}
+
 void PictureLoader::arrived(const std::string& bytes) {
-  std::string error;
   const bool packaged = address_.rfind(Download::packaged(""), 0) == 0;
-  auto surface = picture::decode(bytes, &error, packaged ? picture::kMaxPackagedSide : picture::kMaxSide);
+  const int maxSide = packaged ? picture::kMaxPackagedSide : picture::kMaxSide;
   download_.reset();
+  if (Host::current().hostRealTime()) {
+    // A room-wide picture takes a frame or more to decode: in the window that is a worker's
+    // job (an episode's preload decodes ten of them in a row).
+    auto decoding = std::make_shared<Decoding>();
+    decoding->result = std::async(std::launch::async, [bytes, maxSide] {
+      std::string error;
+      auto surface = picture::decode(bytes, &error, maxSide);
+      return std::make_pair(std::move(surface), std::move(error));
+    });
+    decoding_ = decoding;
+    return poll(decoding);
+  }
+  std::string error;
+  auto surface = picture::decode(bytes, &error, maxSide);
+  show(std::move(surface), error);
+}
+
+void PictureLoader::poll(const std::shared_ptr<Decoding>& decoding) {
+  std::weak_ptr<DisplayObject> self = shared_from_this();
+  Host::current().hostPost([self, decoding] {
+    auto me = std::static_pointer_cast<PictureLoader>(self.lock());
+    if (!me || me->decoding_ != decoding) return;  // gone, cancelled or replaced
+    if (decoding->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return me->poll(decoding);
+    me->decoding_.reset();
+    auto [surface, error] = decoding->result.get();
+    me->show(std::move(surface), error);
+  });
+}
+
+void PictureLoader::show(std::shared_ptr<Surface> surface, const std::string& error) {
   if (!surface) return failed(error);
   if (bitmap_ && bitmap_->parent() == this) removeChild(bitmap_.get());
   bitmap_ = std::make_shared<Bitmap>(surface, true);

@@ -29,7 +29,9 @@ std::shared_ptr<Surface> loadPackaged(const std::string& relative, std::string* 
 // Download::packaged(relative)). On a later tick the picture replaces what the loader showed,
 // at its origin and natural size, then "complete" is sent on the loader; any failure (of the
 // download or of decoding) sends "ioError" with the reason instead and leaves the loader as
-// it was. A newer load or cancel() drops the pending one without any notice.
+// it was. A newer load or cancel() drops the pending one without any notice. In the window the
+// picture is decoded on a worker while the game goes on and arrives at the first tick after;
+// headless it is decoded on the tick its bytes arrive.
 class PictureLoader : public Container {
  public:
   PictureLoader() : Container(NodeKind::Loader) {}
@@ -40,16 +42,24 @@ class PictureLoader : public Container {
   void loadPackaged(const std::string& relative) { load(Download::packaged(relative)); }
   void cancel();
 
-  bool pending() const { return download_ && download_->pending(); }
+  bool pending() const { return (download_ && download_->pending()) || decoding_ != nullptr; }
+  // Blocks until a picture being decoded on a worker (the window) is decoded; it still arrives
+  // at a later tick, never inside this call. For tests.
+  void finishDecoding();
+  bool decoding() const { return static_cast<bool>(decoding_); }
   // The shown picture (null before the first arrival).
   const std::shared_ptr<Bitmap>& content() const { return bitmap_; }
   const std::string& address() const { return address_; }
 
  private:
+  struct Decoding;
   void arrived(const std::string& bytes);
+  void poll(const std::shared_ptr<Decoding>& decoding);
+  void show(std::shared_ptr<Surface> surface, const std::string& error);
   void failed(const std::string& reason);
 
   std::shared_ptr<Download> download_;
+  std::shared_ptr<Decoding> decoding_;
   std::shared_ptr<Bitmap> bitmap_;
   std::string address_;
 };

@@ -86,4 +86,54 @@ TEST_F(PackagedPictures, ADownloadedPictureKeepsItsOwnLimit) {
   EXPECT_EQ(load("small.png").first, "complete");
 }
 
+// In the window a picture is decoded on a worker while the game goes on: it arrives at the
+// first tick after it is decoded, never inside a tick's wait for it, and a load cancelled
+// meanwhile never arrives.
+struct RealTimePlatform : Platform {
+  bool realTime() const override { return true; }
+};
+
+TEST_F(PackagedPictures, InTheWindowAPictureIsDecodedOnAWorker) {
+  R.setPlatform(std::make_unique<RealTimePlatform>());
+  struct Case {
+    const char* file;
+    const char* said;
+    double width;
+  };
+  for (const Case& c : {Case{"png/room.png", "complete", 2400}, Case{"png/wide.png", "ioError", 0}}) {
+    SCOPED_TRACE(c.file);
+    auto ldr = PictureLoader::make();
+    std::string said;
+    ldr->addListener(ev::kComplete, this, [&](Event&) { said = "complete"; });
+    ldr->addListener(ev::kIoError, this, [&](Event&) { said = "ioError"; });
+    ldr->load(Download::packaged(c.file));
+    bool decoded = false;
+    for (int tick = 0; tick < 10 && said.empty(); ++tick) {
+      if (ldr->decoding()) {
+        decoded = true;
+        ldr->finishDecoding();
+        EXPECT_TRUE(said.empty()) << "never inside the wait";
+        EXPECT_TRUE(ldr->pending());
+      }
+      R.step();
+    }
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(said, c.said);
+    EXPECT_EQ(ldr->content() ? ldr->width() : 0, c.width);
+    EXPECT_FALSE(ldr->pending());
+  }
+  auto dropped = PictureLoader::make();
+  int heard = 0;
+  dropped->addListener(ev::kComplete, this, [&](Event&) { ++heard; });
+  dropped->addListener(ev::kIoError, this, [&](Event&) { ++heard; });
+  dropped->load(Download::packaged("png/room.png"));
+  for (int tick = 0; tick < 10 && !dropped->decoding(); ++tick) R.step();
+  ASSERT_TRUE(dropped->decoding());
+  dropped->cancel();
+  EXPECT_FALSE(dropped->pending());
+  R.run(10);
+  EXPECT_EQ(heard, 0);
+  EXPECT_EQ(dropped->content(), nullptr);
+}
+
 }  // namespace
