@@ -155,12 +155,26 @@ std::shared_ptr<Channel> Sound::play(double startMs, int passes, double volume, 
 
 void Sound::prepare() {
   auto system = system_.lock();
-  if (system && asset_) system->backend().prepare(asset_);
+  if (system && asset_) system->prepare(asset_);
 }
 
 void Sound::release() {
   auto system = system_.lock();
-  if (system && asset_) system->backend().releasePrepared(asset_);
+  if (system && asset_) system->release(asset_);
+}
+
+void SoundSystem::prepare(const std::shared_ptr<SoundAsset>& asset) {
+  Prepared& p = prepared_[asset.get()];
+  if (p.asset.lock() != asset) p = Prepared{asset, 0};  // a sound gone, its address taken again
+  if (++p.holders == 1) backend_->prepare(asset);
+}
+
+void SoundSystem::release(const std::shared_ptr<SoundAsset>& asset) {
+  auto it = prepared_.find(asset.get());
+  if (it == prepared_.end() || it->second.asset.lock() != asset) return;  // not made ready
+  if (--it->second.holders > 0) return;
+  prepared_.erase(it);
+  backend_->releasePrepared(asset);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -237,6 +251,7 @@ SoundSystem::~SoundSystem() {
 void SoundSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<NullAudioBackend>();
   backend_->setMix(mixVolume_, mixPan_);
+  prepared_.clear();  // the new output has made nothing ready
 }
 
 void SoundSystem::setMixVolume(double v) {

@@ -135,6 +135,8 @@ class Sound : public std::enable_shared_from_this<Sound> {
   void prepare();
   // Its time is over (the scene that plays it has ended): where it is heard, the samples made
   // ready for it are let go of unless a channel still plays it. Changes nothing the game sees.
+  // Each prepare() wants its own release(): a sound made ready by two holders (the room and
+  // the close-up that takes over from it) stays ready until both have let go of it.
   void release();
 
  private:
@@ -232,8 +234,16 @@ class SoundSystem {
   friend class Channel;
   friend class Sound;
   void add(const std::shared_ptr<Channel>& c);
+  void prepare(const std::shared_ptr<SoundAsset>& asset);
+  void release(const std::shared_ptr<SoundAsset>& asset);
 
   ClockRef clock_;
+  // Each sound made ready, with its number of holders (a sound gone counts none).
+  struct Prepared {
+    std::weak_ptr<SoundAsset> asset;
+    int holders = 0;
+  };
+  std::map<const SoundAsset*, Prepared> prepared_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<std::shared_ptr<Channel>> playing_;
   std::map<std::string, double> overrides_;

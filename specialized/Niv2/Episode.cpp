@@ -38,7 +38,9 @@ scene::EpisodeValues make() {
   for (const char* m : {"mcZorelle3.gura", "mcZorelle3.dorbo.gura"}) e.scenes[0].mouthPaths.push_back(m);
   e.scenes[0].voiceLines = {"t1", "j1_1", "k1_1", "j2_1", "j3_1", "j4_1", "j6_1", "j7_1", "k2_1", "k3_1", "ck3", "g1"};
   e.scenes[1].voiceLines = {"k4_1", "j8_1", "j9_1", "j10_1", "j11_1", "j12_1", "k5_1", "c14"};
-  e.scenes[2].voiceLines = {"j13_1", "j14_1", "j18_1", "j19_1", "k6_1", "k7_1", "g3"};
+  // Scene 3 picks some of its lines at random (one of j15_1..j17_1, t2 or t3): all are made ready.
+  e.scenes[2].voiceLines = {"j13_1", "j14_1", "j15_1", "j16_1", "j17_1", "j18_1", "j19_1",
+                            "k6_1",  "k7_1",  "g3",    "t2",    "t3",    "t4"};
   // The counting lines, one for each boulder found in scene 2 and each nugget caught in
   // scene 3's catch game: their names are made as they are said.
   for (int i = 1; i <= 10; ++i)

@@ -36,7 +36,7 @@ scene::EpisodeValues make() {
   e.scenes[0].decoyFrom = 2;
   e.scenes[0].voiceLines = {"j1_2", "k5_2", "k8_2", "c8", "ck3"};
   e.scenes[1].voiceLines = {"j7_2", "k6_2"};
-  e.scenes[2].voiceLines = {"j4_2", "j5_2", "j9_2", "c7", "g3"};
+  e.scenes[2].voiceLines = {"j4_2", "j5_2", "j9_2", "c7", "g3", "j8_2"};  // j8_2: the hide game's
   e.mapId = kMap;
   e.sceneIds = {kScene1, kScene2, kScene3};
   return e;

@@ -272,7 +272,10 @@ TEST_F(SceneRoomTest, ALeftControllersLateStepsOpenNothing) {
   EXPECT_EQ(taps, 0);
 }
 
-TEST_F(SceneRoomTest, TheScenesLinesAreMadeReadyAsItStartsAndLetGoOfAtTheHandOver) {
+// A scene's lines are made ready as it starts and stay ready past its hand-over (its closing
+// line is often said after it) and through a hand-on to another controller of the same scene
+// (a close-up's way back into the room), until it hands on elsewhere.
+TEST_F(SceneRoomTest, TheScenesLinesAreReadyFromItsStartToItsHandOnElsewhere) {
   using Lines = std::vector<std::string>;
   // The same scene played with and without its list of lines: the same plays at the same
   // moments, the same trace; only the audio output hears of the list.
@@ -282,14 +285,21 @@ TEST_F(SceneRoomTest, TheScenesLinesAreMadeReadyAsItStartsAndLetGoOfAtTheHandOve
     ep.values.scenes[0].voiceLines = lines;
     rt::clearTrace();
     auto s = countingScene(ep);
-    EXPECT_EQ(rec->prepared, lines.empty() ? Lines{} : Lines({"j1", "k1"}));
-    EXPECT_TRUE(rec->released.empty());  // kept for the whole scene
+    const Lines ready = lines.empty() ? Lines{} : Lines({"j1", "k1"});
+    EXPECT_EQ(rec->prepared, ready);
     ms(2000);
     EXPECT_TRUE(h->tap("root.sc_1.el_0"));
     s->effect("magic", [] {});
     ms(2000);
     s->handOver();
-    EXPECT_EQ(rec->released, rec->prepared);
+    EXPECT_TRUE(rec->released.empty());
+    auto again = s->handOn(ep.values.sceneIds[0]);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(rec->prepared, ready) << "shared, not made ready again";
+    EXPECT_TRUE(rec->released.empty());
+    ms(500);
+    if (again) again->handOn(ep.values.mapId);
+    EXPECT_EQ(rec->released, ready);
     *trace = rt::traceLines();
     return rec->plays;
   };

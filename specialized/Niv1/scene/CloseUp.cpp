@@ -9,6 +9,7 @@ CloseUp::CloseUp(const Episode& episode, SceneId room, std::string gateTag)
 void CloseUp::addStage() {
   for (const char* n : {rootnames::kNextButton, rootnames::kScoreTable})
     if (auto c = rootChild(n)) c->setVisible(false);
+  if (auto lines = linesOfRoom(room_)) holdLines(*lines);
   opening();
 }
 

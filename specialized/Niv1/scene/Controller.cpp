@@ -1,6 +1,7 @@
 #include "specialized/Niv1/scene/Controller.h"
 
 #include "reusables/VarClass.h"
+#include "runtime/library.h"
 #include "runtime/runtime.h"
 #include "runtime/trace.h"
 
@@ -10,6 +11,31 @@ using toolkit::playOtherSound;
 namespace scene {
 
 void Controller::handOver() { handedOver_ = true; }
+
+Controller::~Controller() { letGoOfLines(); }
+
+void Controller::holdLines(const std::vector<std::string>& names) {
+  auto lib = rt::Library::current();
+  if (!lib) return;
+  for (auto& name : names)
+    if (lib->sound(name))
+      if (auto line = rt::Sound::fromLibrary(name)) {
+        line->prepare();
+        lines_.push_back(std::move(line));
+      }
+}
+
+const std::vector<std::string>* Controller::linesOfRoom(const SceneId& room) const {
+  if (!episode_) return nullptr;
+  for (size_t n = 0; n < episode_->values.sceneIds.size(); ++n)
+    if (episode_->values.sceneIds[n] == room) return &episode_->values.scenes[n].voiceLines;
+  return nullptr;
+}
+
+void Controller::letGoOfLines() {
+  for (auto& line : lines_) line->release();
+  lines_.clear();
+}
 
 void Controller::attach(const rt::ClipRef& root, const ControllerRef& next) {
   if (!root || !next) {
@@ -54,7 +80,10 @@ ControllerRef Controller::handOn(const SceneId& id, const Route& how) {
     rt::trace("[scene] a controller outside an episode cannot hand on to \"" + id + "\"");
     return nullptr;
   }
-  return enter(*episode_, r, id, how);
+  auto keep = shared_from_this();  // whatever the next controller's set-up does
+  ControllerRef next = enter(*episode_, r, id, how);
+  letGoOfLines();  // after the next one has made its own ready
+  return next;
 }
 
 void Controller::standOn(const SceneId& id) {

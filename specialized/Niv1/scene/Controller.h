@@ -101,6 +101,16 @@ class Controller : public toolkit::AttachedClip {
 
  protected:
   explicit Controller(const Episode* episode = nullptr) : episode_(episode) {}
+  ~Controller() override;
+
+  // The lines of `names` the episode's library has are made ready now (the window decodes
+  // them ahead, so that none waits at its first play; nothing the game sees changes), and
+  // kept past the hand-over (a closing line is often said after it) until the next
+  // controller's set-up has made its own ready: a room and its close-ups share theirs. A line
+  // still sounding then is kept until it ends.
+  void holdLines(const std::vector<std::string>& names);
+  // The lines of the scene whose room is the row `room` (1..3 on the episode's table).
+  const std::vector<std::string>* linesOfRoom(const SceneId& room) const;
 
   // Runs once, when the controller has joined the stage under the episode root.
   virtual void addStage() = 0;
@@ -154,7 +164,9 @@ class Controller : public toolkit::AttachedClip {
 
  private:
   friend class Countdown;
+  void letGoOfLines();
   const Episode* episode_ = nullptr;
+  std::vector<rt::SoundRef> lines_;
   toolkit::Lifetime life_{this};
   bool handedOver_ = false;
   int attempt_ = 0;

@@ -32,15 +32,11 @@ void Scene::addStage() {
     if (auto c = rootChild(n)) c->setVisible(false);
   for (auto& s : values_.effects)
     if (auto sound = rt::Sound::fromLibrary(s)) sounds_.push_back(sound);
-  // The scene's lines are decoded ahead where they are heard, so that none waits at its first
-  // play; this changes nothing the game sees.
-  if (auto lib = rt::Library::current())
-    for (auto& name : values_.voiceLines)
-      if (lib->sound(name))
-        if (auto line = rt::Sound::fromLibrary(name)) {
-          line->prepare();
-          voiceLines_.push_back(std::move(line));
-        }
+  holdLines(values_.voiceLines);
+  // The comments on found items are picked at random: all that may be picked are made ready.
+  if (values_.comments != CommentRule::None) holdLines(_arrSoundCJ);
+  if (values_.comments == CommentRule::OneInFour || values_.comments == CommentRule::HeroineOrCompanion)
+    holdLines(_arrSoundCK);
   opening();
 }
 
@@ -161,10 +157,8 @@ void Scene::handOver() {
   Controller::handOver();
   disableGame();
   kept_.disarmAll();
-  // A line still sounding is kept until it ends.
-  for (auto& line : voiceLines_) line->release();
-  voiceLines_.clear();
 }
+
 
 // ------------------------------------------------------------------------- points
 

@@ -282,7 +282,6 @@ class Scene : public Controller {
   int boardOutcome_ = 0, boardFrame_ = 0;
   static int& outcomeForNextScene();
   std::vector<rt::SoundRef> sounds_;
-  std::vector<rt::SoundRef> voiceLines_;  // made ready at the set-up, let go of at the hand-over
   std::vector<BubbleLine> lines_;
   std::function<void()> afterBubble_, afterClose_;
   rt::TimerRef hold_, secondPlace_;
