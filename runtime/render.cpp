@@ -72,9 +72,19 @@ void drawArt(Ctx& ctx, const Art& art, const Matrix& gm, double a, NodeRec* r) {
   // A file not read yet counts as new art (the window's budget).
   const bool budgeted = ctx.progressive && r && ctx.impl->artBudget && !ac.hasDoc(art.file());
   if (budgeted && ctx.impl->leaveForLater(ctx.cull, r->box)) return;
-  const double t0 = budgeted ? ctx.impl->artNow() : 0;
-  const ArtCache::Doc& d = ac.doc(art.file());
-  if (budgeted) ctx.impl->newArtMs += ctx.impl->artNow() - t0;
+  const ArtCache::Doc* read = nullptr;
+  if (budgeted && ctx.cull && ctx.impl->readAhead) {
+    read = ac.docReadAhead(art.file());
+    if (!read) {
+      ctx.impl->leaveArea(r->box);  // drawn once a worker has read it
+      return;
+    }
+  } else {
+    const double t0 = budgeted ? ctx.impl->artNow() : 0;
+    read = &ac.doc(art.file());
+    if (budgeted) ctx.impl->newArtMs += ctx.impl->artNow() - t0;
+  }
+  const ArtCache::Doc& d = *read;
   if (d.failed) return;
   if (d.png) {
     Matrix M = gm * Matrix::translate(box.x, box.y) *
@@ -486,6 +496,7 @@ Renderer::~Renderer() {
 
 void Renderer::setProgressive(bool on) { impl_->progressive = on; }
 void Renderer::setArtBudget(bool on) { impl_->artBudget = on; }
+void Renderer::setReadAhead(bool on) { impl_->readAhead = on; }
 double Renderer::Impl::artNow() const {
   if (artClock) return artClock();
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -196,7 +197,14 @@ class ArtCache {
   static ArtCache& get();
   ~ArtCache() { clear(); }
 
+  // The file as read (a file being read on a worker is waited for).
   const Doc& doc(const std::string& file);
+  // The window: the file as read, or null while a worker reads it (asking starts the read).
+  // Reading a room's document or picture can take longer than a frame.
+  const Doc* docReadAhead(const std::string& file);
+  // Waits until every read under way on a worker has ended (they still join the cache only
+  // when asked for). For tests.
+  void finishReads();
   bool hasDoc(const std::string& file) const { return docs_.count(file) > 0; }
   size_t docCount() const { return docs_.size(); }
   // The raster of an SVG at bucket k (a smaller bucket when that would be too large).
@@ -237,6 +245,14 @@ class ArtCache {
     RasterRef raster;  // being drawn
     int nextRow = 0;
   };
+  // A file read (on any thread: it touches nothing of the cache), with what went wrong.
+  struct Read {
+    Doc doc;
+    std::string error;
+  };
+  static Read read(const std::string& file, const std::string& path);
+  const Doc& settle(const std::string& file, Read r);
+  void dropReads();
   void load(const std::string& file, Doc& d);
   RasterRef blank(const RasterSpec& spec, const std::string& key);
   // Drops the least recently used rasters nobody holds until `need` more bytes fit in the
@@ -251,6 +267,7 @@ class ArtCache {
   void insert(const RasterRef& r);
 
   std::unordered_map<std::string, Doc> docs_;
+  std::unordered_map<std::string, std::future<Read>> reads_;  // on a worker
   std::unordered_map<std::string, RasterRef> rasters_;
   std::unordered_map<std::string, std::vector<std::weak_ptr<Raster>>> byArt_;
   std::vector<Job> jobs_;
@@ -377,6 +394,7 @@ struct Renderer::Impl {
   // which redraws its area; the render is then incomplete.
   static constexpr double kNewArtBudgetMs = 6;
   bool artBudget = false;
+  bool readAhead = false;
   double newArtMs = 0;
   std::function<double()> artClock;  // ms; tests set their own
   double artNow() const;

@@ -1,6 +1,7 @@
 // The picture cache: art files read once (SVG documents, decoded PNGs), SVG art rasterised once
 // per scale bucket (or at one exact scale), rasters drawn ahead a few bands per frame, and the
 // hit coverage of art.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -91,9 +92,37 @@ const ArtCache::Doc& ArtCache::doc(const std::string& file) {
     it->second.lastUse = clock_;
     return it->second;
   }
+  if (auto r = reads_.find(file); r != reads_.end()) {
+    Read got = r->second.get();
+    reads_.erase(r);
+    return settle(file, std::move(got));
+  }
   Doc& d = docs_[file];
   d.lastUse = clock_;
   load(file, d);
+  return d;
+}
+
+const ArtCache::Doc* ArtCache::docReadAhead(const std::string& file) {
+  if (hasDoc(file)) return &doc(file);
+  auto r = reads_.find(file);
+  if (r == reads_.end()) {
+    reads_.emplace(file, std::async(std::launch::async, &ArtCache::read, file, resolveArt(file)));
+    return nullptr;
+  }
+  if (r->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return nullptr;
+  return &doc(file);
+}
+
+void ArtCache::finishReads() {
+  for (auto& [file, r] : reads_) r.wait();
+}
+
+const ArtCache::Doc& ArtCache::settle(const std::string& file, Read r) {
+  if (!r.error.empty()) trace(r.error);
+  Doc& d = docs_[file];
+  d = r.doc;
+  d.lastUse = clock_;
   return d;
 }
 
@@ -356,6 +385,7 @@ void ArtCache::dropUnused() {
   struct GiveBack {
     ~GiveBack() { giveBackMemory(); }
   } giveBack;
+  dropReads();  // read for art that is gone with the module
   jobs_.clear();
   std::unordered_map<std::string, bool> files;
   for (auto it = rasters_.begin(); it != rasters_.end();) {
@@ -382,7 +412,14 @@ void ArtCache::dropUnused() {
   }
 }
 
+void ArtCache::dropReads() {
+  for (auto& [file, r] : reads_)
+    if (Read got = r.get(); got.doc.svg) g_object_unref(got.doc.svg);
+  reads_.clear();
+}
+
 void ArtCache::clear() {
+  dropReads();
   jobs_.clear();
   rasters_.clear();
   byArt_.clear();
@@ -393,24 +430,31 @@ void ArtCache::clear() {
 }
 
 void ArtCache::load(const std::string& file, Doc& d) {
-  std::string path = resolveArt(file);
+  Read r = read(file, resolveArt(file));
+  if (!r.error.empty()) trace(r.error);
+  d = r.doc;
+}
+
+ArtCache::Read ArtCache::read(const std::string& file, const std::string& path) {
+  Read out;
+  Doc& d = out.doc;
   std::string ext = std::filesystem::path(path).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (ext == ".png") {
     d.png = Surface::loadPng(path);
     if (!d.png) {
       d.failed = true;
-      trace("[render] cannot read art " + file);
+      out.error = "[render] cannot read art " + file;
     }
-    return;
+    return out;
   }
   GError* err = nullptr;
   d.svg = rsvg_handle_new_from_file(path.c_str(), &err);
   if (!d.svg) {
     d.failed = true;
-    trace("[render] cannot read art " + file + (err ? std::string(": ") + err->message : ""));
+    out.error = "[render] cannot read art " + file + (err ? std::string(": ") + err->message : "");
     if (err) g_error_free(err);
-    return;
+    return out;
   }
   rsvg_handle_set_dpi(d.svg, 96);
   gboolean hasW = false, hasH = false, hasVb = false;
@@ -422,6 +466,7 @@ void ArtCache::load(const std::string& file, Doc& d) {
     double pw = 0, ph = 0;
     if (rsvg_handle_get_intrinsic_size_in_pixels(d.svg, &pw, &ph)) d.w = pw, d.h = ph;
   }
+  return out;
 }
 
 bool artCoverage(const Art& art, Point p) {

@@ -440,6 +440,7 @@ bool Window::open() {
   // Frames never wait for many new rasters at once (see Renderer::setProgressive).
   wasProgressive_ = renderer_->progressive();
   renderer_->setProgressive(true);
+  renderer_->setReadAhead(true);
 
   auto platform = std::make_unique<SdlPlatform>(window_, &R_.platform());
   platform_ = platform.get();
@@ -515,6 +516,7 @@ void Window::close() {
   if (renderer_) {
     renderer_->setProgressive(wasProgressive_);
     renderer_->setArtBudget(false);
+    renderer_->setReadAhead(false);
   }
   ownRenderer_.reset();
   renderer_ = nullptr;

@@ -13,6 +13,7 @@
 #endif
 
 #include "runtime/render_detail.h"
+#include "runtime/trace.h"
 #include "runtime/tween.h"
 #include "tests/runtime/render_fixture.h"
 
@@ -296,6 +297,50 @@ TEST_F(PicturesTest, NewArtBeyondTheBudgetComesInTheNextFrames) {
   frame();
   EXPECT_FALSE(live.incomplete());
   EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
+}
+
+// In the window an art file not read yet is read on a worker: its art is left out (the render
+// is incomplete) until the file has been read, then drawn as the plain renderer draws it. A
+// render without the budget (the window after its longest wait) takes the read as it ends; a
+// file that cannot be read is said once and its art stays out.
+TEST_F(PicturesTest, ArtNotReadYetIsReadOnAWorker) {
+  using render_detail::ArtCache;
+  ArtCache& ac = ArtCache::get();
+  live.setArtClock([] { return 0.0; });  // the budget itself is never spent here
+  live.setArtBudget(true);
+  live.setReadAhead(true);
+  struct Case {
+    std::string file;
+    bool budgetAfterRead;  // false: the next render is drawn without the budget, before the read ends
+    bool readable;
+  };
+  for (const Case& c : {Case{kFixtures + "/cover.svg", true, true}, Case{kFixtures + "/dot.svg", false, true},
+                        Case{kFixtures + "/missing.svg", true, false}}) {
+    SCOPED_TRACE(c.file);
+    stage().removeAllChildren();
+    ren.clearCaches();
+    rt::clearTrace();
+    auto clip = clipAt(100, 80);
+    clip->addChild(std::make_shared<Art>(c.file, Rect::of(0, 0, 240, 160)));
+    stage().addChild(clip);
+    frame();
+    EXPECT_TRUE(live.incomplete());
+    EXPECT_FALSE(ac.hasDoc(c.file));
+    if (c.budgetAfterRead) {
+      ac.finishReads();
+      EXPECT_FALSE(ac.hasDoc(c.file)) << "joins the cache when asked for, on the game thread";
+    } else {
+      live.setArtBudget(false);
+    }
+    frame();
+    live.setArtBudget(true);
+    EXPECT_FALSE(live.incomplete());
+    EXPECT_TRUE(ac.hasDoc(c.file));
+    EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
+    int said = 0;
+    for (auto& line : rt::traceLines()) said += line.find("cannot read art") != std::string::npos;
+    EXPECT_EQ(said, c.readable ? 0 : 1);
+  }
 }
 
 // Art whose raster would alone cost more than a frame's budget (wider than two bands) is drawn
