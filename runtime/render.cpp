@@ -73,10 +73,10 @@ void drawArt(Ctx& ctx, const Art& art, const Matrix& gm, double a, NodeRec* r) {
   const bool budgeted = ctx.progressive && r && ctx.impl->artBudget && !ac.hasDoc(art.file());
   if (budgeted && ctx.impl->leaveForLater(ctx.cull, r->box)) return;
   const ArtCache::Doc* read = nullptr;
-  if (budgeted && ctx.cull && ctx.impl->readAhead) {
+  if (budgeted && ctx.cull && ctx.impl->readAhead && ArtCache::isPicture(art.file())) {
     read = ac.docReadAhead(art.file());
     if (!read) {
-      ctx.impl->leaveArea(r->box);  // drawn once a worker has read it
+      ctx.impl->leaveArea(r->box);  // drawn once a worker has decoded it
       return;
     }
   } else {

@@ -62,9 +62,10 @@ class Renderer {
   // milliseconds a render; art beyond that is left out and drawn by the next render, and
   // incomplete() says so. The window then keeps showing its last complete frame. Off by default.
   void setArtBudget(bool on);
-  // With the budget on, an art file not read yet (a room's document or picture can take more
-  // than a frame) is read on a worker, and its art is left out until it has been read. Off by
-  // default; the window turns it on.
+  // With the budget on, a picture file (PNG) not decoded yet is decoded on a worker (a
+  // room-wide one takes more than a frame), and its art is left out until it has been; SVG
+  // documents read in a millisecond or two and stay under the budget. Off by default; the
+  // window turns it on.
   void setReadAhead(bool on);
   bool incomplete() const;
   // The real-time clock (ms) the budget is counted on; tests give their own.

@@ -200,12 +200,14 @@ class ArtCache {
   // The file as read (a file being read on a worker is waited for).
   const Doc& doc(const std::string& file);
   // The window: the file as read, or null while a worker reads it (asking starts the read).
-  // Reading a room's document or picture can take longer than a frame.
+  // Decoding a room-wide picture can take longer than a frame.
   const Doc* docReadAhead(const std::string& file);
   // Waits until every read under way on a worker has ended (they still join the cache only
   // when asked for). For tests.
   void finishReads();
   bool hasDoc(const std::string& file) const { return docs_.count(file) > 0; }
+  // A picture file (PNG), as opposed to an SVG document.
+  static bool isPicture(const std::string& file);
   size_t docCount() const { return docs_.size(); }
   // The raster of an SVG at bucket k (a smaller bucket when that would be too large).
   RasterRef svg(const std::string& file, const Doc& d, const Rect& box, int k, bool aa);

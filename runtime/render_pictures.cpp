@@ -435,12 +435,16 @@ void ArtCache::load(const std::string& file, Doc& d) {
   d = r.doc;
 }
 
+bool ArtCache::isPicture(const std::string& file) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".png";
+}
+
 ArtCache::Read ArtCache::read(const std::string& file, const std::string& path) {
   Read out;
   Doc& d = out.doc;
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (ext == ".png") {
+  if (isPicture(path)) {
     d.png = Surface::loadPng(path);
     if (!d.png) {
       d.failed = true;

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "runtime/trace.h"
 #include "runtime/tween.h"
 #include "tests/runtime/render_fixture.h"
+#include "tests/support/png_bytes.h"
 
 using namespace rt;
 using namespace render_test;
@@ -299,36 +303,41 @@ TEST_F(PicturesTest, NewArtBeyondTheBudgetComesInTheNextFrames) {
   EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
 }
 
-// In the window an art file not read yet is read on a worker: its art is left out (the render
-// is incomplete) until the file has been read, then drawn as the plain renderer draws it. A
-// render without the budget (the window after its longest wait) takes the read as it ends; a
-// file that cannot be read is said once and its art stays out.
-TEST_F(PicturesTest, ArtNotReadYetIsReadOnAWorker) {
+// In the window a picture file not decoded yet is decoded on a worker: its art is left out
+// (the render is incomplete) until it has been, then drawn as the plain renderer draws it. A
+// render without the budget (the window after its longest wait) takes the picture as it ends;
+// a file that cannot be read is said once and its art stays out. SVG documents are read at once.
+TEST_F(PicturesTest, APictureNotDecodedYetIsDecodedOnAWorker) {
   using render_detail::ArtCache;
   ArtCache& ac = ArtCache::get();
+  std::string dir = "/tmp/zorelle-art-XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir.data()));
+  for (auto [name, colour] : {std::pair{"a.png", 0xFFCC3344u}, {"b.png", 0xFF44AA66u}})
+    std::ofstream(dir + "/" + name, std::ios::binary) << test_support::pngBytes(1200, 480, CAIRO_FORMAT_ARGB32, colour);
   live.setArtClock([] { return 0.0; });  // the budget itself is never spent here
   live.setArtBudget(true);
   live.setReadAhead(true);
   struct Case {
     std::string file;
-    bool budgetAfterRead;  // false: the next render is drawn without the budget, before the read ends
+    bool leftOut;          // the first render leaves it out
+    bool budgetAfterRead;  // false: the next render is drawn without the budget, before the decoding ends
     bool readable;
   };
-  for (const Case& c : {Case{kFixtures + "/cover.svg", true, true}, Case{kFixtures + "/dot.svg", false, true},
-                        Case{kFixtures + "/missing.svg", true, false}}) {
+  for (const Case& c : {Case{dir + "/a.png", true, true, true}, Case{dir + "/b.png", true, false, true},
+                        Case{dir + "/missing.png", true, true, false}, Case{kFixtures + "/cover.svg", false, true, true}}) {
     SCOPED_TRACE(c.file);
     stage().removeAllChildren();
     ren.clearCaches();
     rt::clearTrace();
     auto clip = clipAt(100, 80);
-    clip->addChild(std::make_shared<Art>(c.file, Rect::of(0, 0, 240, 160)));
+    clip->addChild(std::make_shared<Art>(c.file, Rect::of(0, 0, 300, 120)));
     stage().addChild(clip);
     frame();
-    EXPECT_TRUE(live.incomplete());
-    EXPECT_FALSE(ac.hasDoc(c.file));
+    EXPECT_EQ(live.incomplete(), c.leftOut);
+    EXPECT_EQ(ac.hasDoc(c.file), !c.leftOut);
     if (c.budgetAfterRead) {
       ac.finishReads();
-      EXPECT_FALSE(ac.hasDoc(c.file)) << "joins the cache when asked for, on the game thread";
+      EXPECT_EQ(ac.hasDoc(c.file), !c.leftOut) << "joins the cache when asked for, on the game thread";
     } else {
       live.setArtBudget(false);
     }
@@ -341,6 +350,7 @@ TEST_F(PicturesTest, ArtNotReadYetIsReadOnAWorker) {
     for (auto& line : rt::traceLines()) said += line.find("cannot read art") != std::string::npos;
     EXPECT_EQ(said, c.readable ? 0 : 1);
   }
+  std::filesystem::remove_all(dir);
 }
 
 // Art whose raster would alone cost more than a frame's budget (wider than two bands) is drawn
