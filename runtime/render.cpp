@@ -395,11 +395,13 @@ RasterRef Renderer::Impl::pictureFor(const Art& art, const ArtCache::Doc& d, con
       return standIn;
     }
     // Nothing of this art yet: drawn now, unless this render has drawn enough new art. A
-    // raster larger than two bands (a wide room's backdrop) would alone take more than a
-    // frame's budget: it is drawn a few bands a frame while the window keeps its last frame.
+    // raster larger than two bands (a wide room's backdrop), or than one of a document never
+    // drawn (a full-screen backdrop: the first drawing costs the most), would alone take more
+    // than a frame's budget: it is drawn a few bands a frame while the window keeps its last
+    // frame.
     if (leaveForLater(mayWait, r.box)) return nullptr;
     if (artBudget && mayWait &&
-        static_cast<int64_t>(want.width()) * want.height() > 2 * ArtCache::kBandPixels) {
+        static_cast<int64_t>(want.width()) * want.height() > (d.drawnOnce ? 2 : 1) * ArtCache::kBandPixels) {
       ac.want(want, false);
       wait(r, want);
       leaveArea(r.box);  // looked at again in every render until it has come

@@ -399,4 +399,34 @@ TEST_F(PicturesTest, ALargeNewRasterIsDrawnAFewBandsAFrame) {
   EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
 }
 
+// A raster of more than one band (a full-screen backdrop) of a document never drawn is
+// banded too: alone, that first drawing would outrun a frame. Once the document has been
+// drawn, a raster of that size is drawn at once.
+TEST_F(PicturesTest, AFirstDrawingOfMoreThanABandIsBanded) {
+  live.setArtClock([] { return 0.0; });
+  live.setArtBudget(true);
+  for (bool drawnBefore : {false, true}) {
+    SCOPED_TRACE(drawnBefore ? "document drawn before" : "document never drawn");
+    ren.clearCaches();
+    stage().removeAllChildren();
+    if (drawnBefore) {
+      auto small = clipAt(20, 20);
+      small->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 200, 60)));
+      stage().addChild(small);
+      frame();
+      ASSERT_FALSE(live.incomplete());
+    }
+    auto backdrop = clipAt(0, 0);
+    backdrop->addChild(std::make_shared<Art>(kWide, Rect::of(0, 0, 800, 480)));  // 1.5 bands
+    stage().addChild(backdrop);
+    int frames = 0;
+    do {
+      frame();
+      ++frames;
+    } while (live.incomplete() && frames < 10);
+    EXPECT_EQ(frames > 1, !drawnBefore) << frames << " frames";
+    EXPECT_EQ(clearlyDifferent(Rect::of(0, 0, 800, 480), 8), 0);
+  }
+}
+
 }  // namespace
