@@ -197,8 +197,8 @@ TEST_F(PicturesTest, EveryRasterHasItsOwnMappingSoADroppedOneGoesBack) {
   using render_detail::ArtCache;
   using render_detail::RasterSpec;
   ArtCache& ac = ArtCache::get();
-  const ArtCache::Doc& doc = ac.doc(kWide);
   for (int side : {1600, 1200, 800, 400}) {
+    const ArtCache::Doc& doc = ac.doc(kWide);  // read again after each clearing
     const size_t mapped = mallinfo2().hblkhd;
     ac.tick();
     ASSERT_TRUE(ac.make(RasterSpec::bucket(kWide, Rect::of(0, 0, side, side / 2), 0, true), doc));
