@@ -197,7 +197,14 @@ TEST_F(PicturesTest, EveryRasterHasItsOwnMappingSoADroppedOneGoesBack) {
   using render_detail::ArtCache;
   using render_detail::RasterSpec;
   ArtCache& ac = ArtCache::get();
-  for (int side : {1600, 1200, 800, 400}) {
+  // Megabytes each. The allocator fills free heap before it maps anything, so the test needs
+  // a heap without a free stretch that large: ctest runs it in a process of its own, where it
+  // has none; after other tests in the same process it may have one.
+  ac.doc(kWide);
+  render_detail::giveBackMemory();
+  if (mallinfo2().fordblks >= size_t(800) * 400 * 4)
+    GTEST_SKIP() << "earlier tests in this process left " << mallinfo2().fordblks << " bytes of free heap";
+  for (int side : {1600, 1200, 800}) {
     const ArtCache::Doc& doc = ac.doc(kWide);  // read again after each clearing
     const size_t mapped = mallinfo2().hblkhd;
     ac.tick();
