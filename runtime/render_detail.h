@@ -195,6 +195,7 @@ class ArtCache {
   static constexpr uint64_t kDocKeptFrames = 300;
 
   static ArtCache& get();
+  ArtCache() { mapLargeBlocksApart(); }  // before its first picture
   ~ArtCache() { clear(); }
 
   // The file as read (a file being read on a worker is waited for).

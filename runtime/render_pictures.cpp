@@ -28,8 +28,7 @@ void mapLargeBlocksApart() {
   // By default the allocator raises its map threshold to the size of each mapped block freed,
   // so after the first dropped raster the next ones land in the heap, between small blocks
   // that pin them there: freed rasters were then kept. A fixed threshold stops that rise.
-  static const bool once = mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes)) == 1;
-  (void)once;
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlockBytes));
 #endif
 }
 
@@ -81,7 +80,6 @@ int bucketOf(double s) {
 }
 
 ArtCache& ArtCache::get() {
-  mapLargeBlocksApart();
   static ArtCache c;
   return c;
 }
